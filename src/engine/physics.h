@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "scene/types.h"
+
+namespace boingy {
+
+class Object;
+
+enum class BodyType { Dynamic, Kinematic, Static };
+
+struct BodySpec {
+  BodyType type = BodyType::Static;
+  float gravity_scale = 1;
+};
+
+struct ColliderSpec {
+  enum class Shape { Box, Circle };
+  Shape shape = Shape::Box;
+  Vec2 size{1, 1};    // box: full width and height, before the object's world scale
+  float radius = 0.5f;  // circle, before the object's world scale
+  Vec2 offset{};      // from the object's position, before the object's world scale
+  bool trigger = false;  // true: a zone that reports bodies entering; false: solid
+};
+
+// What the physics reports to the engine, which calls the components after the step.
+struct PhysicsEvent {
+  enum class Kind { ZoneEnter, ContactBegin, ContactEnd };
+  Kind kind;
+  Object* receiver;  // ZoneEnter: the zone's object; contacts: the object whose contact changed
+  Object* other;     // the entering or touching collider's object
+};
+
+// One Box2D world for the scene. Box2D forbids changing the world inside its step and callbacks,
+// so every event is queued and handed out by take_events(); changes requested while the world is
+// locked are applied right after the step.
+class Physics {
+ public:
+  explicit Physics(Vec2 gravity);
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  // Gives `object` its Box2D body and collider: the body described by `body` (a static body when
+  // absent), placed at the object's world position, the collider sized by its world scale, and
+  // enabled exactly when the object is shown in the scene. Calls object.set_body() with a Body whose
+  // velocity can be read and set. Dynamic bodies never sleep and keep a fixed rotation.
+  void add(Object& object, std::optional<BodySpec> body, std::optional<ColliderSpec> collider);
+
+  // One simulation step of `dt` seconds; afterwards every moving body's object has its new position.
+  void step(float dt);
+
+  // The events since the last call, in the order they happened. Zone entries are reported once per
+  // entry (a contact reported twice in one step counts once); contact begin and end are reported to
+  // both objects of a solid pair; a body entering a zone reports only ZoneEnter to the zone.
+  // EndContact also fires when a body is disabled or a collider rebuilt, outside any step.
+  std::vector<PhysicsEvent> take_events();
+
+  // The object's shown-in-scene flag changed: enable or disable its body to match.
+  void visibility_changed(Object& object);
+  // The object was moved directly: move its body there, keeping its velocity.
+  void moved(Object& object);
+  // The object's world scale changed: rebuild its collider at the new size.
+  void rescaled(Object& object);
+
+  bool has_body(const Object& object) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace boingy

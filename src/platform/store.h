@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "scene/store.h"
+
+struct sqlite3;
+
+namespace boingy {
+
+// The store cannot be opened at all (for example its folder cannot be created).
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The preference store: one SQLite file holding a table of key to 32-bit signed integer, in WAL
+// mode. All keys are read into memory at open; reads are served from memory and writes go to
+// memory at once and wait for commit(), which writes them in one transaction, so a save is
+// all-or-nothing and a crash loses at most the writes since the last commit.
+//
+// At open the file is checked (PRAGMA integrity_check, the table's shape, every value a 32-bit
+// integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
+// made at the last good open is restored (or a fresh store is begun when there is none), and the
+// reporter is told. After every good open a fresh backup is written beside the store.
+class PrefStore final : public Store {
+ public:
+  // Receives one line for each thing the player must be told (a store set aside, a failed commit).
+  using Reporter = std::function<void(const std::string&)>;
+
+  // Opens the store at `path`, creating it and its folder when absent. Throws StoreError when no
+  // usable store can be had.
+  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
+  ~PrefStore() override;  // commits what is pending
+
+  std::int32_t get_int(std::string_view key, std::int32_t fallback) const override;
+  void set_int(std::string_view key, std::int32_t value) override;
+
+  // The value held for `key`, pending writes included.
+  std::optional<std::int32_t> find(std::string_view key) const;
+  bool has_pending() const { return !pending_.empty(); }
+
+  // Writes the pending values in one transaction. On failure they stay pending, to be retried by
+  // the next commit, and the failure is reported. Returns whether nothing is left pending.
+  bool commit();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  PrefStore(std::filesystem::path path, sqlite3* db, Reporter report);
+
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  Reporter report_;
+  std::map<std::string, std::int32_t, std::less<>> values_;
+  std::map<std::string, std::int32_t, std::less<>> pending_;
+};
+
+// $XDG_DATA_HOME/boingy/progress.db, or ~/.local/share/boingy/progress.db when XDG_DATA_HOME is
+// unset or not absolute.
+std::filesystem::path default_store_path();
+
+}  // namespace boingy

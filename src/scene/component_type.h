@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/body.h"
+#include "scene/component.h"
+#include "scene/ref.h"
+#include "scene/string_map.h"
+#include "scene/text_label.h"
+#include "scene/types.h"
+
+namespace boingy {
+
+// The kinds of value a component field can hold.
+enum class FieldKind {
+  Int,        // std::int32_t
+  Float,      // float
+  Bool,       // bool
+  Text,       // std::string
+  Vector,     // Vec3
+  Object,     // Ref<Object>
+  Label,      // Ref<TextLabel>
+  BodyRef,    // Ref<Body>
+  FontName,   // Font
+  LabelList,  // std::vector<TextLabel*>, filled by the component itself
+};
+
+// Object-like fields are filled with a reference to a scene object.
+inline bool holds_reference(FieldKind kind) {
+  return kind == FieldKind::Object || kind == FieldKind::Label || kind == FieldKind::BodyRef;
+}
+
+const char* kind_name(FieldKind kind);
+
+// Public fields are set by the scene file; private ones can only be read (by the runner's queries).
+enum class Access { Public, Private };
+
+struct FieldInfo {
+  std::string name;
+  FieldKind kind;
+  Access access;
+  // The member inside a component of this type; cast it by `kind`.
+  std::function<void*(Component&)> address;
+};
+
+struct Operation {
+  std::string name;
+  std::function<void(Component&)> call;
+};
+
+// A component class as the engine knows it: its name, a factory, its fields in declaration order
+// and its operations by name.
+class ComponentType {
+ public:
+  explicit ComponentType(std::string name, std::function<std::unique_ptr<Component>()> create)
+      : name_(std::move(name)), create_(std::move(create)) {}
+
+  const std::string& name() const { return name_; }
+  // A new component whose reference fields carry their names, so an empty one reports itself.
+  std::unique_ptr<Component> create() const;
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  const FieldInfo* field(std::string_view name) const;
+  const Operation* operation(std::string_view name) const;
+
+  void add_field(FieldInfo info) { fields_.push_back(std::move(info)); }
+  void add_operation(Operation op);
+
+ private:
+  std::string name_;
+  std::function<std::unique_ptr<Component>()> create_;
+  std::vector<FieldInfo> fields_;
+  StringMap<Operation> operations_;
+};
+
+// Fills a ComponentType from a component class's static `describe(Describe<C>&)`:
+//   d.field("coins", &CurrencySystem::coins);
+//   d.field("Year", &CurrencySystem::Year, Access::Private);
+//   d.op("SavePlayer", &CurrencySystem::SavePlayer);
+template <class C>
+class Describe {
+ public:
+  explicit Describe(ComponentType& type) : type_(type) {}
+
+  template <class M>
+  Describe& field(std::string name, M C::*member, Access access = Access::Public) {
+    type_.add_field(FieldInfo{std::move(name), kind_of<M>(), access,
+                              [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); }});
+    return *this;
+  }
+
+  Describe& op(std::string name, void (C::*fn)()) {
+    type_.add_operation(Operation{std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+    return *this;
+  }
+
+ private:
+  template <class M>
+  static constexpr FieldKind kind_of() {
+    if constexpr (std::is_same_v<M, std::int32_t>) return FieldKind::Int;
+    else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, std::string>) return FieldKind::Text;
+    else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vector;
+    else if constexpr (std::is_same_v<M, Ref<Object>>) return FieldKind::Object;
+    else if constexpr (std::is_same_v<M, Ref<TextLabel>>) return FieldKind::Label;
+    else if constexpr (std::is_same_v<M, Ref<Body>>) return FieldKind::BodyRef;
+    else if constexpr (std::is_same_v<M, Font>) return FieldKind::FontName;
+    else if constexpr (std::is_same_v<M, std::vector<TextLabel*>>) return FieldKind::LabelList;
+    else static_assert(sizeof(M) == 0, "a component field must be of one of the FieldKind types");
+  }
+
+  ComponentType& type_;
+};
+
+// Every component type the game registers, by class name.
+class Registry {
+ public:
+  template <class C>
+  void add(std::string name) {
+    auto type = std::make_unique<ComponentType>(name, [] { return std::make_unique<C>(); });
+    Describe<C> describe(*type);
+    C::describe(describe);
+    types_.emplace(std::move(name), std::move(type));
+  }
+
+  const ComponentType* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  StringMap<std::unique_ptr<ComponentType>> types_;
+};
+
+}  // namespace boingy
