@@ -1,9 +1,11 @@
 #include "app/game_components.h"
 
+#include "progress/currency_system.h"
+
 namespace boingy {
 
 void register_game_components(Registry& registry) {
-  (void)registry;
+  registry.add<CurrencySystem>("CurrencySystem");
 }
 
 }  // namespace boingy

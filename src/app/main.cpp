@@ -1,1 +1,101 @@
-int main() { return 0; }
+// boingy play | run | check: the game's command line.
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/game_components.h"
+#include "engine/memory_store.h"
+#include "engine/runner.h"
+#include "engine/scene_loader.h"
+#include "platform/calendar.h"
+
+namespace {
+
+using namespace boingy;
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  boingy play  [--scene FILE] [--store FILE] [--settings FILE]\n"
+    "  boingy run   --scene FILE --script FILE [--store FILE] [--settings FILE]\n"
+    "  boingy check FILE\n";
+
+constexpr const char* kDefaultScene = "assets/scenes/main.json";
+
+int usage(const std::string& problem) {
+  std::cerr << "boingy: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+// Reads "--name value" pairs; returns the problem, if any.
+std::optional<std::string> read_options(const std::vector<std::string>& args, std::size_t from,
+                                        const std::vector<std::string>& allowed,
+                                        std::vector<std::pair<std::string, std::string>>& out) {
+  for (std::size_t i = from; i < args.size(); i += 2) {
+    const std::string& name = args[i];
+    bool known = false;
+    for (const std::string& a : allowed) known = known || a == name;
+    if (!known) return "unknown option \"" + name + "\"";
+    if (i + 1 >= args.size()) return "the option " + name + " needs a value";
+    out.emplace_back(name, args[i + 1]);
+  }
+  return std::nullopt;
+}
+
+int check(const std::string& file, const Registry& registry) {
+  MemoryStore store;
+  SystemCalendar calendar;
+  struct NoBrowser final : Browser {
+    void open(std::string_view) override {}
+  } browser;
+  Settings settings;
+  Log log;
+  std::vector<Problem> warnings;
+  try {
+    load_scene(file, registry, Platform{store, calendar, browser, settings}, log, &warnings);
+  } catch (const FileError& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
+  }
+  for (const Problem& w : warnings) std::cout << "warning: " << file << ": " << w.place << ": " << w.reason << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  if (args.size() < 2) return usage("a command is needed");
+  Registry registry;
+  register_game_components(registry);
+  const std::string& command = args[1];
+
+  if (command == "check") {
+    if (args.size() != 3) return usage("check takes one scene file");
+    return check(args[2], registry);
+  }
+
+  std::vector<std::pair<std::string, std::string>> options;
+  if (command == "run") {
+    if (auto problem = read_options(args, 2, {"--scene", "--script", "--store", "--settings"}, options)) return usage(*problem);
+    RunOptions run;
+    for (const auto& [name, value] : options) {
+      if (name == "--scene") run.scene = value;
+      else if (name == "--script") run.script = value;
+      else if (name == "--store") run.store = value;
+      else run.settings = value;
+    }
+    if (run.scene.empty() || run.script.empty()) return usage("run needs --scene and --script");
+    return run_scenario(run, registry, std::cout);
+  }
+
+  if (command == "play") {
+    if (auto problem = read_options(args, 2, {"--scene", "--store", "--settings"}, options)) return usage(*problem);
+    std::cerr << "boingy: this build has no window yet. Play the shipped scene headless with:\n"
+              << "  boingy run --scene " << kDefaultScene << " --script assets/scripts/demo.json\n";
+    return 1;
+  }
+
+  return usage("unknown command \"" + command + "\"");
+}

@@ -93,8 +93,10 @@ class Describe {
     return *this;
   }
 
-  Describe& op(std::string name, void (C::*fn)()) {
-    type_.add_operation(Operation{std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+  // `fn` is a member function without arguments (&C::SavePlayer) or a callable taking C&, so a
+  // table of like operations can be registered from its rows.
+  Describe& op(std::string name, std::function<void(C&)> fn) {
+    type_.add_operation(Operation{std::move(name), [fn = std::move(fn)](Component& c) { fn(static_cast<C&>(c)); }});
     return *this;
   }
 

@@ -1,0 +1,74 @@
+#include "engine/json_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_error.h"
+
+namespace boingy {
+
+namespace {
+constexpr std::uintmax_t kMaxFileSize = 64u << 20;
+
+std::string line_and_column(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 1, column 2: ".
+std::string parse_reason(const std::string& what) {
+  const std::size_t colon = what.find(": ");
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+}  // namespace
+
+nlohmann::json read_json_file(const std::filesystem::path& path) {
+  const std::string file = path.string();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw FileError(file, "file", "is a folder, not a file");
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) throw FileError(file, "file", "cannot be read: " + ec.message());
+  if (size > kMaxFileSize) throw FileError(file, "file", "is too large (" + std::to_string(size) + " bytes)");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FileError(file, "file", "cannot be opened for reading");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw FileError(file, line_and_column(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON: " + parse_reason(e.what()));
+  }
+}
+
+std::string json_index(const std::string& base, std::size_t index) {
+  return base + "[" + std::to_string(index) + "]";
+}
+
+std::string json_key(const std::string& base, const std::string& key) {
+  return base.empty() ? key : base + "." + key;
+}
+
+const char* json_kind(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::object: return "an object";
+    case nlohmann::json::value_t::array: return "an array";
+    case nlohmann::json::value_t::string: return "a string";
+    case nlohmann::json::value_t::boolean: return "a bool";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "an integer";
+    case nlohmann::json::value_t::number_float: return "a number";
+    default: return "a value of another kind";
+  }
+}
+
+}  // namespace boingy

@@ -1,0 +1,222 @@
+#include "engine/scene.h"
+
+#include <exception>
+
+#include "scene/wiring_error.h"
+
+namespace boingy {
+
+namespace {
+// Events can cause events (a zone hides a body, which ends its contacts); this bounds the chain so
+// a scene that keeps re-triggering itself cannot hang the frame.
+constexpr int kMaxEventRounds = 64;
+// A slow frame never runs more than this many physics steps.
+constexpr int kMaxStepsPerFrame = 8;
+}  // namespace
+
+Scene::Scene(Platform platform, Log& log, Vec2 gravity) : platform_(platform), log_(log), physics_(gravity) {}
+
+Scene::~Scene() = default;
+
+Object& Scene::add_object(std::string name, std::string id, Object* parent) {
+  objects_.push_back(std::make_unique<Object>(std::move(name), std::move(id)));
+  Object& object = *objects_.back();
+  if (parent != nullptr) parent->add_child(object);
+  return object;
+}
+
+Component& Scene::add_component(Object& object, const ComponentType& type) {
+  components_.push_back(type.create());
+  Component& component = *components_.back();
+  component.attach(object, *this, type);
+  object.add_component(component);
+  return component;
+}
+
+void Scene::add_physics(Object& object, std::optional<BodySpec> body, std::optional<ColliderSpec> collider) {
+  physics_.add(object, body, collider);
+}
+
+void Scene::bind_button(Object& object, Binding binding) { buttons_[&object].push_back(binding); }
+
+void Scene::finish_loading() {
+  for (auto& object : objects_) {
+    if (object->parent() == nullptr) object->settle_visibility();
+  }
+  for (auto& object : objects_) {
+    by_name_[object->name()].push_back(object.get());
+    object->set_observer(this);
+    // Bodies were created before visibility was settled; bring them in line.
+    if (physics_.has_body(*object)) physics_.visibility_changed(*object);
+  }
+  physics_.take_events();
+}
+
+const std::vector<Binding>* Scene::button(const Object& object) const {
+  auto it = buttons_.find(&object);
+  return it == buttons_.end() ? nullptr : &it->second;
+}
+
+// ---- the frame ----
+
+void Scene::run_frame(double frame_time) {
+  if (frame_time > kMaxFrameTime) frame_time = kMaxFrameTime;
+  if (frame_time < 0) frame_time = 0;
+  const double scaled = frame_time * time_scale_;
+  delta_time_ = static_cast<float>(scaled);
+  run_starts();
+
+  accumulator_ += scaled;
+  int steps = 0;
+  // The tolerance keeps a 0.02 s frame from missing its step to rounding.
+  while (accumulator_ + 1e-9 >= kFixedStep) {
+    accumulator_ -= kFixedStep;
+    if (steps++ == kMaxStepsPerFrame) {
+      accumulator_ = 0;
+      break;
+    }
+    fixed_step_once();
+  }
+
+  delta_time_ = static_cast<float>(scaled);
+  for (auto& component : components_) {
+    if (component->object().visible()) dispatch(*component, "update", [](Component& c) { c.update(); });
+  }
+  deliver_physics_events();
+  ++frames_;
+}
+
+void Scene::fixed_step_once() {
+  delta_time_ = static_cast<float>(kFixedStep);
+  for (auto& component : components_) {
+    if (component->object().visible()) dispatch(*component, "fixed step", [](Component& c) { c.fixed_update(); });
+  }
+  physics_.step(static_cast<float>(kFixedStep));
+  deliver_physics_events();
+}
+
+void Scene::run_starts() {
+  for (auto& component : components_) {
+    if (!component->started() && component->object().visible()) ensure_started(*component);
+  }
+}
+
+void Scene::deliver_physics_events() {
+  for (int round = 0; round < kMaxEventRounds; ++round) {
+    std::vector<PhysicsEvent> events = physics_.take_events();
+    if (events.empty()) return;
+    for (const PhysicsEvent& event : events) deliver(event);
+  }
+  log_.error("physics events kept causing new events; the rest of this frame's events were dropped");
+  physics_.take_events();
+}
+
+void Scene::deliver(const PhysicsEvent& event) {
+  Object& receiver = *event.receiver;
+  if (!receiver.visible()) return;
+  const std::string other_tag = event.other != nullptr ? event.other->tag() : std::string();
+  // A receiver may hide its own object: every component of the object still hears this event.
+  for (Component* component : receiver.components()) {
+    switch (event.kind) {
+      case PhysicsEvent::Kind::ZoneEnter: {
+        const Collider collider{event.other};
+        dispatch(*component, "zone entry", [&](Component& c) { c.on_zone_enter(collider); });
+        break;
+      }
+      case PhysicsEvent::Kind::ContactBegin:
+        dispatch(*component, "contact begin", [&](Component& c) { c.on_contact_begin(other_tag); });
+        break;
+      case PhysicsEvent::Kind::ContactEnd:
+        dispatch(*component, "contact end", [&](Component& c) { c.on_contact_end(other_tag); });
+        break;
+    }
+  }
+}
+
+// ---- entry points ----
+
+void Scene::ensure_started(Component& component) {
+  if (component.started()) return;
+  component.mark_started();
+  dispatch(component, "start", [](Component& c) { c.start(); });
+}
+
+void Scene::dispatch(Component& component, std::string_view what, const std::function<void(Component&)>& fn) {
+  if (!component.started() && component.object().visible()) ensure_started(component);
+  try {
+    fn(component);
+  } catch (const WiringError& e) {
+    report(component.type().name() + " on \"" + component.object().label_name() + "\", " + std::string(what) +
+           ": " + e.what());
+  } catch (const std::exception& e) {
+    report(component.type().name() + " on \"" + component.object().label_name() + "\", " + std::string(what) +
+           ": failed: " + e.what());
+  }
+}
+
+bool Scene::press(Object& object) {
+  if (!object.visible()) return false;
+  if (const std::vector<Binding>* bindings = button(object)) {
+    // The list is copied: an operation cannot change bindings, but it must not matter if it could.
+    const std::vector<Binding> list = *bindings;
+    for (const Binding& b : list) call(*b.component, *b.operation);
+  }
+  return true;
+}
+
+void Scene::call(Component& component, const Operation& operation) {
+  dispatch(component, operation.name, operation.call);
+  deliver_physics_events();
+}
+
+void Scene::enter_zone(Object& object) {
+  if (!object.visible()) return;
+  deliver(PhysicsEvent{PhysicsEvent::Kind::ZoneEnter, &object, nullptr});
+  deliver_physics_events();
+}
+
+// ---- Services ----
+
+Object* Scene::find(std::string_view name) {
+  auto it = by_name_.find(name);
+  if (it == by_name_.end()) return nullptr;
+  for (Object* object : it->second) {
+    if (object->visible()) return object;
+  }
+  return nullptr;
+}
+
+void Scene::send(std::string_view to, std::string_view message) {
+  Object* target = find(to);
+  if (target == nullptr) {
+    throw WiringError("no shown object is named \"" + std::string(to) + "\" to receive \"" + std::string(message) +
+                      "\"");
+  }
+  for (Component* component : target->components()) {
+    if (const Operation* op = component->type().operation(message)) dispatch(*component, op->name, op->call);
+  }
+}
+
+std::vector<TextLabel*> Scene::shown_text_labels() {
+  std::vector<TextLabel*> labels;
+  for (auto& object : objects_) {
+    if (object->visible() && object->text_label() != nullptr) labels.push_back(object->text_label());
+  }
+  return labels;
+}
+
+// ---- ObjectObserver ----
+
+void Scene::visibility_changed(Object& object) {
+  if (physics_.has_body(object)) physics_.visibility_changed(object);
+}
+
+void Scene::moved(Object& object) {
+  if (physics_.has_body(object)) physics_.moved(object);
+}
+
+void Scene::rescaled(Object& object) {
+  if (physics_.has_body(object)) physics_.rescaled(object);
+}
+
+}  // namespace boingy

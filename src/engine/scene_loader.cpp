@@ -1,0 +1,475 @@
+#include "engine/scene_loader.h"
+
+#include <cmath>
+#include <optional>
+
+#include "engine/field_values.h"
+#include "engine/json_file.h"
+
+namespace boingy {
+
+using nlohmann::json;
+
+namespace {
+
+// Deeper trees than this are refused rather than walked recursively.
+constexpr int kMaxDepth = 100;
+// Coordinates and sizes beyond this are refused: the physics is tuned for objects of 0.1 to 10.
+constexpr double kMaxCoordinate = 1e6;
+
+struct PendingObject {
+  Object* object;
+  const json* node;
+  std::string place;
+};
+
+class Loader {
+ public:
+  Loader(std::string file, const Registry& registry, Scene& scene)
+      : file_(std::move(file)), registry_(registry), scene_(scene) {}
+
+  std::vector<Problem> problems;
+  std::vector<Problem> warnings;
+
+  void load(const json& root) {
+    if (!root.is_object()) {
+      problem("top level", std::string("expected an object with \"objects\", found ") + json_kind(root));
+      return;
+    }
+    for (const auto& [key, value] : root.items()) {
+      if (key != "objects" && key != "physics") problem(key, "unknown key; known keys are objects, physics");
+    }
+    auto objects = root.find("objects");
+    if (objects == root.end()) {
+      problem("top level", "the key \"objects\" is required");
+      return;
+    }
+    if (!objects->is_array()) {
+      problem("objects", std::string("expected an array of objects, found ") + json_kind(*objects));
+      return;
+    }
+    for (std::size_t i = 0; i < objects->size(); ++i) add_object((*objects)[i], json_index("objects", i), nullptr, 0);
+    // Bodies before components, whose body fields refer to them; buttons after, since they name
+    // components of objects anywhere in the file.
+    for (const PendingObject& p : pending_) read_physics(*p.node, p.place, *p.object);
+    for (const PendingObject& p : pending_) read_components(p);
+    bind_buttons();
+  }
+
+ private:
+  void problem(std::string place, std::string reason) { problems.push_back({std::move(place), std::move(reason)}); }
+
+  std::optional<double> number(const json& v, const std::string& place, double limit = kMaxCoordinate) {
+    if (!v.is_number()) {
+      problem(place, std::string("expected a number, found ") + json_kind(v));
+      return std::nullopt;
+    }
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > limit) {
+      problem(place, "the number " + v.dump() + " is out of range");
+      return std::nullopt;
+    }
+    return d;
+  }
+
+  std::optional<Vec3> vector(const json& v, const std::string& place, std::size_t min, std::size_t max) {
+    if (!v.is_array() || v.size() < min || v.size() > max) {
+      problem(place, std::string("expected an array of ") + (min == max ? std::to_string(min) : "2 or 3") +
+                         " numbers, found " + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
+      return std::nullopt;
+    }
+    Vec3 out;
+    float* slots[] = {&out.x, &out.y, &out.z};
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      auto d = number(v[i], json_index(place, i));
+      if (d) *slots[i] = static_cast<float>(*d);
+      else ok = false;
+    }
+    if (!ok) return std::nullopt;
+    return out;
+  }
+
+  std::optional<std::string> plain_name(const json& v, const std::string& place) {
+    if (!v.is_string()) {
+      problem(place, std::string("expected a string, found ") + json_kind(v));
+      return std::nullopt;
+    }
+    std::string s = v.get<std::string>();
+    if (s.empty()) {
+      problem(place, "must not be empty");
+      return std::nullopt;
+    }
+    if (s.find('.') != std::string::npos) {
+      problem(place, "\"" + s + "\" contains a '.', which references use as a separator");
+      return std::nullopt;
+    }
+    return s;
+  }
+
+  void add_object(const json& node, const std::string& place, Object* parent, int depth) {
+    if (!node.is_object()) {
+      problem(place, std::string("expected an object, found ") + json_kind(node));
+      return;
+    }
+    if (depth > kMaxDepth) {
+      problem(place, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+      return;
+    }
+    static const char* const kKeys[] = {"name", "id", "shown", "position", "scale", "tag", "children", "body",
+                                        "collider", "text", "input", "button", "components"};
+    for (const auto& [key, value] : node.items()) {
+      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys)) {
+        problem(json_key(place, key), "unknown key; an object has name, id, shown, position, scale, tag, children, "
+                                      "body, collider, text, input, button, components");
+      }
+    }
+    std::string name = "?";
+    if (auto it = node.find("name"); it == node.end()) {
+      problem(place, "the key \"name\" is required");
+    } else if (auto n = plain_name(*it, json_key(place, "name"))) {
+      name = *n;
+    }
+    std::string id;
+    if (auto it = node.find("id"); it != node.end()) {
+      if (auto n = plain_name(*it, json_key(place, "id"))) {
+        id = *n;
+        if (!ids_.emplace(id, nullptr).second) problem(json_key(place, "id"), "the id \"" + id + "\" is used twice");
+      }
+    }
+    Object& object = scene_.add_object(name, id, parent);
+    if (!id.empty()) ids_[id] = &object;
+    auto& named = names_[name];
+    named.push_back(&object);
+
+    Vec3 position{}, scale{1, 1, 1};
+    if (auto it = node.find("position"); it != node.end()) {
+      if (auto v = vector(*it, json_key(place, "position"), 2, 3)) position = *v;
+    }
+    if (auto it = node.find("scale"); it != node.end()) {
+      if (auto v = vector(*it, json_key(place, "scale"), 2, 3)) {
+        scale = *v;
+        if (it->size() == 2) scale.z = 1;
+      }
+    }
+    object.set_local(position, scale);
+    if (auto it = node.find("shown"); it != node.end()) {
+      if (it->is_boolean()) object.set_own_flag(it->get<bool>());
+      else problem(json_key(place, "shown"), std::string("expected a bool, found ") + json_kind(*it));
+    }
+    if (auto it = node.find("tag"); it != node.end()) {
+      if (it->is_string()) object.set_tag(it->get<std::string>());
+      else problem(json_key(place, "tag"), std::string("expected a string, found ") + json_kind(*it));
+    }
+    read_text(node, place, object);
+    if (auto it = node.find("input"); it != node.end()) {
+      if (!it->is_boolean()) {
+        problem(json_key(place, "input"), std::string("expected a bool, found ") + json_kind(*it));
+      } else if (it->get<bool>()) {
+        object.set_input_field(true);
+        if (object.text_label() == nullptr) object.set_label(TextLabel{});
+      }
+    }
+    pending_.push_back({&object, &node, place});
+
+    if (auto it = node.find("children"); it != node.end()) {
+      if (!it->is_array()) {
+        problem(json_key(place, "children"), std::string("expected an array of objects, found ") + json_kind(*it));
+      } else {
+        for (std::size_t i = 0; i < it->size(); ++i) {
+          add_object((*it)[i], json_index(json_key(place, "children"), i), &object, depth + 1);
+        }
+      }
+    }
+  }
+
+  void read_text(const json& node, const std::string& place, Object& object) {
+    auto it = node.find("text");
+    if (it == node.end()) return;
+    const std::string at = json_key(place, "text");
+    if (!it->is_object()) {
+      problem(at, std::string("expected {\"value\": string, \"font\": string}, found ") + json_kind(*it));
+      return;
+    }
+    TextLabel label;
+    for (const auto& [key, value] : it->items()) {
+      if (key == "value" && value.is_string()) label.text = value.get<std::string>();
+      else if (key == "font" && value.is_string()) label.font = value.get<std::string>();
+      else if (key == "value" || key == "font") problem(json_key(at, key), std::string("expected a string, found ") + json_kind(value));
+      else problem(json_key(at, key), "unknown key; a text label has value, font");
+    }
+    object.set_label(std::move(label));
+  }
+
+  void read_components(const PendingObject& p) {
+    const json& node = *p.node;
+    if (auto it = node.find("components"); it != node.end()) {
+      if (!it->is_array()) {
+        problem(json_key(p.place, "components"), std::string("expected an array, found ") + json_kind(*it));
+      } else {
+        for (std::size_t i = 0; i < it->size(); ++i) {
+          read_component((*it)[i], json_index(json_key(p.place, "components"), i), *p.object);
+        }
+      }
+    }
+  }
+
+  void bind_buttons() {
+    for (const PendingObject& p : pending_) {
+      auto it = p.node->find("button");
+      if (it == p.node->end()) continue;
+      const std::string at = json_key(p.place, "button");
+      if (it->is_string()) {
+        bind(*p.object, it->get<std::string>(), at);
+      } else if (it->is_array()) {
+        for (std::size_t i = 0; i < it->size(); ++i) {
+          if ((*it)[i].is_string()) bind(*p.object, (*it)[i].get<std::string>(), json_index(at, i));
+          else problem(json_index(at, i), std::string("expected \"REF.Component.Operation\", found ") + json_kind((*it)[i]));
+        }
+      } else {
+        problem(at, std::string("expected \"REF.Component.Operation\" or an array of them, found ") + json_kind(*it));
+      }
+    }
+  }
+
+ private:
+  void bind(Object& object, const std::string& text, const std::string& place) {
+    const std::size_t last = text.rfind('.');
+    const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : text.rfind('.', last - 1);
+    if (middle == std::string::npos || text.find('.') != middle) {
+      problem(place, "\"" + text + "\" is not of the form REF.Component.Operation");
+      return;
+    }
+    const std::string ref = text.substr(0, middle);
+    const std::string type = text.substr(middle + 1, last - middle - 1);
+    const std::string op = text.substr(last + 1);
+    std::string reason;
+    Object* target = resolve(ref, reason);
+    if (target == nullptr) {
+      problem(place, reason);
+      return;
+    }
+    Component* component = nullptr;
+    for (Component* c : target->components()) {
+      if (c->type().name() == type) {
+        component = c;
+        break;
+      }
+    }
+    if (component == nullptr) {
+      problem(place, "the object \"" + ref + "\" carries no component " + type);
+      return;
+    }
+    const Operation* operation = component->type().operation(op);
+    if (operation == nullptr) {
+      problem(place, type + " has no operation \"" + op + "\"");
+      return;
+    }
+    scene_.bind_button(object, Binding{component, operation});
+  }
+
+  void read_physics(const json& node, const std::string& place, Object& object) {
+    std::optional<BodySpec> body;
+    std::optional<ColliderSpec> collider;
+    if (auto it = node.find("body"); it != node.end()) body = read_body(*it, json_key(place, "body"));
+    if (auto it = node.find("collider"); it != node.end()) collider = read_collider(*it, json_key(place, "collider"));
+    if (body || collider) scene_.add_physics(object, body, collider);
+  }
+
+  std::optional<BodySpec> read_body(const json& v, const std::string& at) {
+    if (!v.is_object()) {
+      problem(at, std::string("expected {\"type\": \"dynamic\" | \"kinematic\" | \"static\"}, found ") + json_kind(v));
+      return std::nullopt;
+    }
+    BodySpec spec;
+    bool ok = true;
+    for (const auto& [key, value] : v.items()) {
+      if (key == "type") {
+        const std::string t = value.is_string() ? value.get<std::string>() : "";
+        if (t == "dynamic") spec.type = BodyType::Dynamic;
+        else if (t == "kinematic") spec.type = BodyType::Kinematic;
+        else if (t == "static") spec.type = BodyType::Static;
+        else {
+          problem(json_key(at, key), "expected \"dynamic\", \"kinematic\" or \"static\", found " + value.dump());
+          ok = false;
+        }
+      } else if (key == "gravityScale") {
+        if (auto d = number(value, json_key(at, key), 1e3)) spec.gravity_scale = static_cast<float>(*d);
+        else ok = false;
+      } else {
+        problem(json_key(at, key), "unknown key; a body has type, gravityScale");
+        ok = false;
+      }
+    }
+    if (v.find("type") == v.end()) {
+      problem(at, "the key \"type\" is required");
+      ok = false;
+    }
+    return ok ? std::optional<BodySpec>(spec) : std::nullopt;
+  }
+
+  std::optional<ColliderSpec> read_collider(const json& v, const std::string& at) {
+    if (!v.is_object()) {
+      problem(at, std::string("expected {\"box\": [w, h]} or {\"circle\": r}, found ") + json_kind(v));
+      return std::nullopt;
+    }
+    ColliderSpec spec;
+    bool ok = true;
+    int shapes = 0;
+    for (const auto& [key, value] : v.items()) {
+      const std::string here = json_key(at, key);
+      if (key == "box") {
+        ++shapes;
+        spec.shape = ColliderSpec::Shape::Box;
+        auto size = vector(value, here, 2, 2);
+        if (size && size->x > 0 && size->y > 0) spec.size = {size->x, size->y};
+        else {
+          if (size) problem(here, "width and height must be above 0");
+          ok = false;
+        }
+      } else if (key == "circle") {
+        ++shapes;
+        spec.shape = ColliderSpec::Shape::Circle;
+        auto r = number(value, here);
+        if (r && *r > 0) spec.radius = static_cast<float>(*r);
+        else {
+          if (r) problem(here, "the radius must be above 0");
+          ok = false;
+        }
+      } else if (key == "offset") {
+        if (auto o = vector(value, here, 2, 2)) spec.offset = {o->x, o->y};
+        else ok = false;
+      } else if (key == "trigger") {
+        if (value.is_boolean()) spec.trigger = value.get<bool>();
+        else {
+          problem(here, std::string("expected a bool, found ") + json_kind(value));
+          ok = false;
+        }
+      } else {
+        problem(here, "unknown key; a collider has box or circle, offset, trigger");
+        ok = false;
+      }
+    }
+    if (shapes != 1) {
+      problem(at, "a collider has exactly one of \"box\" and \"circle\"");
+      ok = false;
+    }
+    return ok ? std::optional<ColliderSpec>(spec) : std::nullopt;
+  }
+
+  void read_component(const json& v, const std::string& at, Object& object) {
+    if (!v.is_object()) {
+      problem(at, std::string("expected {\"type\": ClassName, \"fields\": {...}}, found ") + json_kind(v));
+      return;
+    }
+    for (const auto& [key, value] : v.items()) {
+      if (key != "type" && key != "fields") problem(json_key(at, key), "unknown key; a component has type, fields");
+    }
+    auto type_it = v.find("type");
+    if (type_it == v.end() || !type_it->is_string()) {
+      problem(json_key(at, "type"), "the component's class name is required, as a string");
+      return;
+    }
+    const std::string type_name = type_it->get<std::string>();
+    const ComponentType* type = registry_.find(type_name);
+    if (type == nullptr) {
+      problem(json_key(at, "type"), "unknown component \"" + type_name + "\"");
+      return;
+    }
+    Component& component = scene_.add_component(object, *type);
+    const std::string owner = type_name + " on \"" + object.label_name() + "\"";
+    auto fields = v.find("fields");
+    if (fields != v.end() && !fields->is_object()) {
+      problem(json_key(at, "fields"), std::string("expected an object of field values, found ") + json_kind(*fields));
+    } else if (fields != v.end()) {
+      for (const auto& [key, value] : fields->items()) {
+        const std::string here = json_key(json_key(at, "fields"), key);
+        const FieldInfo* field = type->field(key);
+        if (field == nullptr) {
+          problem(here, type_name + " has no field \"" + key + "\"");
+        } else if (field->access == Access::Private) {
+          problem(here, "the field \"" + key + "\" of " + type_name + " is private; the scene cannot set it");
+        } else if (auto reason = assign_field(component, *field, value, [this](const std::string& ref, std::string& why) {
+                     return resolve(ref, why);
+                   })) {
+          problem(here, *reason);
+        }
+      }
+    }
+    for (const FieldInfo& field : type->fields()) {
+      if (field.access == Access::Public && (holds_reference(field.kind) || field.kind == FieldKind::FontName) &&
+          field_is_empty(component, field)) {
+        warnings.push_back({json_key(json_key(at, "fields"), field.name), "the field \"" + field.name + "\" of " + owner + " is empty"});
+      }
+    }
+  }
+
+ public:
+  Object* resolve(const std::string& ref, std::string& reason) {
+    if (auto it = ids_.find(ref); it != ids_.end() && it->second != nullptr) return it->second;
+    auto it = names_.find(ref);
+    if (it == names_.end()) {
+      reason = "no object has the id or name \"" + ref + "\"";
+      return nullptr;
+    }
+    if (it->second.size() > 1) {
+      reason = "the name \"" + ref + "\" is ambiguous: " + std::to_string(it->second.size()) +
+               " objects bear it; give the one meant an id";
+      return nullptr;
+    }
+    return it->second.front();
+  }
+
+ private:
+  std::string file_;
+  const Registry& registry_;
+  Scene& scene_;
+  std::vector<PendingObject> pending_;
+  StringMap<Object*> ids_;
+  StringMap<std::vector<Object*>> names_;
+};
+
+Vec2 read_gravity(const json& root, std::vector<Problem>& problems) {
+  Vec2 g{0, -9.81f};
+  if (!root.is_object()) return g;
+  auto physics = root.find("physics");
+  if (physics == root.end()) return g;
+  auto fail = [&](std::string place, std::string reason) { problems.push_back({std::move(place), std::move(reason)}); };
+  if (!physics->is_object()) {
+    fail("physics", std::string("expected {\"gravity\": [x, y]}, found ") + json_kind(*physics));
+    return g;
+  }
+  for (const auto& [key, value] : physics->items()) {
+    if (key != "gravity") fail(json_key("physics", key), "unknown key; the known key is gravity");
+  }
+  auto it = physics->find("gravity");
+  if (it == physics->end()) return g;
+  const bool ok = it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number() &&
+                  std::isfinite((*it)[0].get<double>()) && std::isfinite((*it)[1].get<double>()) &&
+                  std::fabs((*it)[0].get<double>()) <= 1e4 && std::fabs((*it)[1].get<double>()) <= 1e4;
+  if (!ok) {
+    fail("physics.gravity", "expected [x, y], two numbers of at most 10000 in size, found " + it->dump());
+    return g;
+  }
+  return {static_cast<float>((*it)[0].get<double>()), static_cast<float>((*it)[1].get<double>())};
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Registry& registry, Platform platform,
+                                  Log& log, std::vector<Problem>* warnings) {
+  const json root = read_json_file(path);
+  // Gravity is read first: the world is made with it.
+  std::vector<Problem> problems;
+  const Vec2 gravity = read_gravity(root, problems);
+  auto scene = std::make_unique<Scene>(platform, log, gravity);
+  Loader loader(path.string(), registry, *scene);
+  loader.problems = std::move(problems);
+  loader.load(root);
+  if (!loader.problems.empty()) throw FileError(path.string(), std::move(loader.problems));
+  scene->finish_loading();
+  if (warnings != nullptr) *warnings = std::move(loader.warnings);
+  return scene;
+}
+
+}  // namespace boingy
