@@ -139,6 +139,33 @@ json float_json(float value) {
   return json(std::strtod(buf, nullptr));
 }
 
+std::string dump_line(const json& value) {
+  switch (value.type()) {
+    case json::value_t::number_float: {
+      char buf[64];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value.get<double>()));
+      return ec == std::errc() ? std::string(buf, end) : value.dump();
+    }
+    case json::value_t::array: {
+      std::string out = "[";
+      for (const json& item : value) {
+        if (out.size() > 1) out += ',';
+        out += dump_line(item);
+      }
+      return out + "]";
+    }
+    case json::value_t::object: {
+      std::string out = "{";
+      for (const auto& [key, item] : value.items()) {
+        if (out.size() > 1) out += ',';
+        out += json(key).dump(-1, ' ', false, json::error_handler_t::replace) + ":" + dump_line(item);
+      }
+      return out + "}";
+    }
+    default: return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+}
+
 json field_json(Component& c, const FieldInfo& f, const std::vector<std::unique_ptr<Object>>& objects) {
   switch (f.kind) {
     case FieldKind::Int: return member<std::int32_t>(c, f);

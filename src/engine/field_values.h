@@ -32,4 +32,8 @@ nlohmann::json field_json(Component& component, const FieldInfo& field,
 // -22.200000762939453).
 nlohmann::json float_json(float value);
 
+// One line of JSON as the runner prints it: no spaces, and every non-integer number in the
+// shortest form of the 32-bit float it came from (0 and -22 rather than 0.0 and -22.0).
+std::string dump_line(const nlohmann::json& value);
+
 }  // namespace boingy

@@ -280,7 +280,7 @@ class Runner {
       std::string line = "{";
       for (const json& q : v) {
         if (line.size() > 1) line += ',';
-        line += dump(q) + ":" + dump(query(q.get<std::string>()));
+        line += dump(q) + ":" + dump_line(query(q.get<std::string>()));
       }
       out_ << line << "}\n" << std::flush;
     } else if (verb == "screenshot") {

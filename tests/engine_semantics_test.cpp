@@ -1,0 +1,239 @@
+// The engine's semantics, each shown on a tiny scene of probe components that write what happens
+// to them into a journal.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/memory_store.h"
+#include "engine/scene_loader.h"
+#include "platform/calendar.h"
+#include "scene/wiring_error.h"
+
+namespace boingy {
+namespace {
+
+std::vector<std::string> journal;
+
+class Probe final : public Component {
+ public:
+  static void describe(Describe<Probe>& d) {
+    d.field("target", &Probe::target).field("to", &Probe::to).field("message", &Probe::message);
+    d.op("Ping", &Probe::Ping).op("Relay", &Probe::Relay).op("Steps", &Probe::Steps);
+    d.op("Freeze", &Probe::Freeze).op("Teleport", &Probe::Teleport).op("Grow", &Probe::Grow);
+    d.op("ShowTarget", &Probe::ShowTarget).op("HideTarget", &Probe::HideTarget);
+  }
+  Ref<Object> target;
+  std::string to;
+  std::string message;
+  bool quiet_frames = false;
+
+  void start() override { note("start"); }
+  void update() override { note("update"); }
+  void fixed_update() override { note("fixed"); }
+  void on_zone_enter(const Collider& c) override { note("zone " + (c.object ? c.object->name() : "?")); }
+  void on_contact_begin(std::string_view tag) override { note("begin " + std::string(tag)); }
+  void on_contact_end(std::string_view tag) override { note("end " + std::string(tag)); }
+
+  void Ping() { note("Ping"); }
+  void Relay() {
+    note("Relay before");
+    send(to, message);
+    note("Relay after");
+  }
+  void Steps() {
+    note("step 1");
+    target->hide();
+    note("step 2");
+  }
+  void Freeze() { services().set_time_scale(0); }
+  void Teleport() { target->set_position({5, 7, 0}); }
+  void Grow() { target->set_scale({2, 2, 1}); }
+  void ShowTarget() { target->show(); }
+  void HideTarget() { target->hide(); }
+
+ private:
+  void note(const std::string& what) { journal.push_back(object().label_name() + " " + what); }
+};
+
+// The same probe, quiet on the frame callbacks, for physics scenes that run many frames.
+class Sensor final : public Component {
+ public:
+  static void describe(Describe<Sensor>&) {}
+  void on_zone_enter(const Collider& c) override { journal.push_back(object().name() + " zone " + (c.object ? c.object->name() : "?")); }
+  void on_contact_begin(std::string_view tag) override { journal.push_back(object().name() + " begin " + std::string(tag)); }
+  void on_contact_end(std::string_view tag) override { journal.push_back(object().name() + " end " + std::string(tag)); }
+};
+
+class NoBrowser final : public Browser {
+ public:
+  void open(std::string_view) override {}
+};
+
+class EngineTest : public testing::Test {
+ protected:
+  void SetUp() override { journal.clear(); }
+
+  Scene& load(const std::string& json) {
+    registry_.add<Probe>("Probe");
+    registry_.add<Sensor>("Sensor");
+    const auto path = std::filesystem::temp_directory_path() / ("boingy-engine-test-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << json;
+    scene_ = load_scene(path, registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    std::filesystem::remove(path);
+    return *scene_;
+  }
+
+  Object& object(const std::string& name) {
+    for (const auto& o : scene_->objects()) {
+      if (o->label_name() == name) return *o;
+    }
+    throw std::runtime_error("no object " + name);
+  }
+
+  void call(const std::string& name, const std::string& op) {
+    Object& o = object(name);
+    scene_->call(*o.components().front(), *o.components().front()->type().operation(op));
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) scene_->run_frame(Scene::kFixedStep);
+  }
+
+  Registry registry_;
+  MemoryStore store_;
+  SystemCalendar calendar_;
+  NoBrowser browser_;
+  Settings settings_;
+  Log log_;
+  std::unique_ptr<Scene> scene_;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST_F(EngineTest, MessageRunsToCompletionOnEveryComponentBeforeTheSenderGoesOn) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe", "fields": {"to": "B", "message": "Relay"}}]},
+    {"name": "B", "components": [{"type": "Probe", "fields": {"to": "C", "message": "Ping"}},
+                                 {"type": "Probe", "fields": {"to": "C", "message": "Ping"}}]},
+    {"name": "C", "components": [{"type": "Probe"}]}]})");
+  journal.clear();
+  call("A", "Relay");
+  EXPECT_EQ(journal, (Journal{"A start", "A Relay before", "B start", "B Relay before", "C start", "C Ping",
+                              "B Relay after", "B start", "B Relay before", "C Ping", "B Relay after", "A Relay after"}));
+  EXPECT_TRUE(log_.take().empty());
+}
+
+TEST_F(EngineTest, HiddenObjectsAreNotFoundAndDoNotAct) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe", "fields": {"to": "B", "message": "Ping"}}]},
+    {"name": "B", "id": "hiddenB", "shown": false, "components": [{"type": "Probe"}]},
+    {"name": "Parent", "shown": false, "children": [{"name": "B", "id": "nestedB", "components": [{"type": "Probe"}]}]},
+    {"name": "B", "id": "shownB", "components": [{"type": "Probe"}]}]})");
+  frames(1);
+  EXPECT_EQ(journal, (Journal{"A start", "shownB start", "A fixed", "shownB fixed", "A update", "shownB update"}));
+  journal.clear();
+  call("A", "Relay");
+  EXPECT_EQ(journal, (Journal{"A Relay before", "shownB Ping", "A Relay after"}));
+
+  // With no shown B left, the send fails: the step before it stays done, the rest does not run.
+  object("shownB").hide();
+  journal.clear();
+  call("A", "Relay");
+  EXPECT_EQ(journal, (Journal{"A Relay before"}));
+  const auto lines = log_.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Probe on \"A\", Relay: no shown object is named \"B\""), std::string::npos) << lines[0];
+
+  // Shown again through its parent, the nested B starts before its first callback.
+  object("Parent").show();
+  journal.clear();
+  frames(1);
+  EXPECT_EQ(journal, (Journal{"nestedB start", "A fixed", "nestedB fixed", "A update", "nestedB update"}));
+}
+
+TEST_F(EngineTest, AnEmptyFieldEndsTheOperationAtThatStepAndOnlyThatOperation) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe", "fields": {"to": "B", "message": "Steps"}}]},
+    {"name": "B", "components": [{"type": "Probe"}]}]})");
+  frames(1);
+  journal.clear();
+  call("B", "Steps");
+  EXPECT_EQ(journal, (Journal{"B step 1"}));
+  auto lines = log_.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Probe on \"B\", Steps: the field \"target\" is empty");
+
+  // The same failure inside a message's receiver ends only the receiver; the sender goes on.
+  journal.clear();
+  call("A", "Relay");
+  EXPECT_EQ(journal, (Journal{"A Relay before", "B step 1", "A Relay after"}));
+  lines = log_.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Probe on \"B\", Steps: the field \"target\" is empty");
+}
+
+TEST_F(EngineTest, TimeScaleZeroStopsPhysicsButNotFrameCallbacks) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe"}]},
+    {"name": "Ball", "body": {"type": "dynamic"}, "collider": {"circle": 0.5}}]})");
+  frames(2);
+  EXPECT_EQ(journal, (Journal{"A start", "A fixed", "A update", "A fixed", "A update"}));
+  const float y = object("Ball").position().y;
+  EXPECT_LT(y, 0);
+  call("A", "Freeze");
+  journal.clear();
+  frames(3);
+  EXPECT_EQ(journal, (Journal{"A update", "A update", "A update"}));
+  EXPECT_EQ(object("Ball").position().y, y);
+}
+
+TEST_F(EngineTest, AZoneReportsEachEntryOnceAndAgainAfterBeingHiddenAndShown) {
+  load(R"({"objects": [
+    {"name": "Ground", "tag": "Ground", "position": [0, -1], "collider": {"box": [20, 1]}},
+    {"name": "Zone", "collider": {"box": [4, 4], "trigger": true}, "components": [{"type": "Sensor"}]},
+    {"name": "Hero", "body": {"type": "dynamic"}, "collider": {"box": [0.5, 0.5]}, "components": [{"type": "Sensor"}]},
+    {"name": "Switch", "components": [{"type": "Probe", "fields": {"target": "Zone"}}]}]})");
+  frames(100);  // the hero lands on the ground and stays inside the zone
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Zone zone Hero"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Hero begin Ground"), 1);
+  journal.clear();
+  call("Switch", "HideTarget");
+  frames(5);
+  call("Switch", "ShowTarget");
+  frames(5);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Zone zone Hero"), 1);
+}
+
+TEST_F(EngineTest, TeleportKeepsVelocity) {
+  load(R"({"objects": [
+    {"name": "Hero", "body": {"type": "dynamic", "gravityScale": 0}, "collider": {"box": [1, 1]}},
+    {"name": "Mover", "components": [{"type": "Probe", "fields": {"target": "Hero"}}]}]})");
+  object("Hero").body()->set_velocity({1.5f, -3});
+  frames(1);
+  call("Mover", "Teleport");
+  EXPECT_FLOAT_EQ(object("Hero").position().x, 5);
+  EXPECT_FLOAT_EQ(object("Hero").position().y, 7);
+  EXPECT_FLOAT_EQ(object("Hero").body()->velocity().x, 1.5f);
+  EXPECT_FLOAT_EQ(object("Hero").body()->velocity().y, -3);
+  frames(1);
+  EXPECT_NEAR(object("Hero").position().x, 5.03f, 1e-4);
+}
+
+TEST_F(EngineTest, AScaleChangeRebuildsTheColliderAtTheNewSize) {
+  // The ground's top is at -0.5: a box of size s rests with its centre s/2 above it.
+  load(R"({"objects": [
+    {"name": "Ground", "tag": "Ground", "position": [0, -1], "collider": {"box": [20, 1]}},
+    {"name": "Hero", "position": [0, 1], "body": {"type": "dynamic"}, "collider": {"box": [1, 1]}},
+    {"name": "Sizer", "components": [{"type": "Probe", "fields": {"target": "Hero"}}]}]})");
+  frames(150);
+  EXPECT_NEAR(object("Hero").position().y, 0.0f, 0.03f);
+  call("Sizer", "Grow");
+  frames(150);
+  EXPECT_NEAR(object("Hero").position().y, 0.5f, 0.03f);
+}
+
+}  // namespace
+}  // namespace boingy
