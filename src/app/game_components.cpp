@@ -1,11 +1,19 @@
 #include "app/game_components.h"
 
-#include "progress/currency_system.h"
+#include "course/components.h"
+#include "menus/components.h"
+#include "progress/components.h"
+#include "runner/components.h"
+#include "shop/components.h"
 
 namespace boingy {
 
 void register_game_components(Registry& registry) {
-  registry.add<CurrencySystem>("CurrencySystem");
+  register_progress_components(registry);
+  register_runner_components(registry);
+  register_course_components(registry);
+  register_shop_components(registry);
+  register_menus_components(registry);
 }
 
 }  // namespace boingy

@@ -30,6 +30,8 @@ Component& Scene::add_component(Object& object, const ComponentType& type) {
   Component& component = *components_.back();
   component.attach(object, *this, type);
   object.add_component(component);
+  if (type.has_update()) updated_.push_back(&component);
+  if (type.has_fixed_update()) fixed_updated_.push_back(&component);
   return component;
 }
 
@@ -79,7 +81,7 @@ void Scene::run_frame(double frame_time) {
   }
 
   delta_time_ = static_cast<float>(scaled);
-  for (auto& component : components_) {
+  for (Component* component : updated_) {
     if (component->object().visible()) dispatch(*component, "update", [](Component& c) { c.update(); });
   }
   deliver_physics_events();
@@ -88,7 +90,7 @@ void Scene::run_frame(double frame_time) {
 
 void Scene::fixed_step_once() {
   delta_time_ = static_cast<float>(kFixedStep);
-  for (auto& component : components_) {
+  for (Component* component : fixed_updated_) {
     if (component->object().visible()) dispatch(*component, "fixed step", [](Component& c) { c.fixed_update(); });
   }
   physics_.step(static_cast<float>(kFixedStep));

@@ -109,6 +109,8 @@ class Scene final : public Services, public ObjectObserver {
   Physics physics_;
   std::vector<std::unique_ptr<Object>> objects_;  // depth-first scene order
   std::vector<std::unique_ptr<Component>> components_;  // scene order, then component order
+  std::vector<Component*> updated_;        // those with a per-frame callback, in the same order
+  std::vector<Component*> fixed_updated_;  // those with a per-step callback
   StringMap<std::vector<Object*>> by_name_;
   std::unordered_map<const Object*, std::vector<Binding>> buttons_;
   double accumulator_ = 0;

@@ -70,11 +70,22 @@ class ComponentType {
   void add_field(FieldInfo info) { fields_.push_back(std::move(info)); }
   void add_operation(Operation op);
 
+  // Whether the class overrides the per-frame and per-step callbacks: the frame loop visits only
+  // the components that do, so hundreds of zones cost nothing between their entries.
+  bool has_update() const { return has_update_; }
+  bool has_fixed_update() const { return has_fixed_update_; }
+  void set_callbacks(bool update, bool fixed_update) {
+    has_update_ = update;
+    has_fixed_update_ = fixed_update;
+  }
+
  private:
   std::string name_;
   std::function<std::unique_ptr<Component>()> create_;
   std::vector<FieldInfo> fields_;
   StringMap<Operation> operations_;
+  bool has_update_ = true;
+  bool has_fixed_update_ = true;
 };
 
 // Fills a ComponentType from a component class's static `describe(Describe<C>&)`:
@@ -124,10 +135,22 @@ class Registry {
  public:
   template <class C>
   void add(std::string name) {
-    auto type = std::make_unique<ComponentType>(name, [] { return std::make_unique<C>(); });
+    add<C>(std::move(name), [] { return std::make_unique<C>(); });
+  }
+
+  // Registers `name` as a type built by `make`: one class can serve several types that differ
+  // only in a row of data (the finish zones of the floors, say).
+  template <class C>
+  void add(std::string name, std::function<std::unique_ptr<C>()> make) {
+    auto type = std::make_unique<ComponentType>(name, [make = std::move(make)]() -> std::unique_ptr<Component> {
+      return make();
+    });
     Describe<C> describe(*type);
     C::describe(describe);
-    types_.emplace(std::move(name), std::move(type));
+    // An override has the type of a member of C; an inherited no-op one of Component.
+    type->set_callbacks(!std::is_same_v<decltype(&C::update), void (Component::*)()>,
+                        !std::is_same_v<decltype(&C::fixed_update), void (Component::*)()>);
+    types_.insert_or_assign(std::move(name), std::move(type));
   }
 
   const ComponentType* find(std::string_view name) const;
