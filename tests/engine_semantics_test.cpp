@@ -175,6 +175,29 @@ TEST_F(EngineTest, AnEmptyFieldEndsTheOperationAtThatStepAndOnlyThatOperation) {
   EXPECT_EQ(lines[0], "Probe on \"B\", Steps: the field \"target\" is empty");
 }
 
+TEST_F(EngineTest, AForwardPassesAMessageOnAfterTheObjectsOwnComponents) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe", "fields": {"to": "Relay", "message": "Ping"}}]},
+    {"name": "Relay", "forward": {"Ping": "Keeper"}, "components": [{"type": "Probe"}]},
+    {"name": "Keeper", "components": [{"type": "Probe"}]},
+    {"name": "Loop1", "forward": {"Ping": "Loop2"}},
+    {"name": "Loop2", "forward": {"Ping": "Loop1"}}]})");
+  frames(1);
+  journal.clear();
+  call("A", "Relay");
+  EXPECT_EQ(journal, (Journal{"A Relay before", "Relay Ping", "Keeper Ping", "A Relay after"}));
+  EXPECT_TRUE(log_.take().empty());
+
+  // A cycle of forwards ends with one report instead of a stack overflow.
+  static_cast<Probe*>(object("A").components().front())->to = "Loop1";
+  journal.clear();
+  call("A", "Relay");
+  EXPECT_EQ(journal, (Journal{"A Relay before"}));
+  const auto lines = log_.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("form a cycle"), std::string::npos) << lines[0];
+}
+
 TEST_F(EngineTest, TimeScaleZeroStopsPhysicsButNotFrameCallbacks) {
   load(R"({"objects": [
     {"name": "A", "components": [{"type": "Probe"}]},

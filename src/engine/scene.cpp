@@ -41,6 +41,10 @@ void Scene::add_physics(Object& object, std::optional<BodySpec> body, std::optio
 
 void Scene::bind_button(Object& object, Binding binding) { buttons_[&object].push_back(binding); }
 
+void Scene::forward(Object& object, std::string message, std::string to) {
+  forwards_[&object].insert_or_assign(std::move(message), std::move(to));
+}
+
 void Scene::finish_loading() {
   for (auto& object : objects_) {
     if (object->parent() == nullptr) object->settle_visibility();
@@ -197,6 +201,25 @@ void Scene::send(std::string_view to, std::string_view message) {
   for (Component* component : target->components()) {
     if (const Operation* op = component->type().operation(message)) dispatch(*component, op->name, op->call);
   }
+  if (forwards_.empty()) return;
+  auto object_forwards = forwards_.find(target);
+  if (object_forwards == forwards_.end()) return;
+  auto to_name = object_forwards->second.find(message);
+  if (to_name == object_forwards->second.end()) return;
+  // Forwards can form a cycle in a scene file; it ends here instead of in a stack overflow.
+  constexpr int kMaxForwards = 16;
+  if (send_depth_ >= kMaxForwards) {
+    throw WiringError("the message \"" + std::string(message) + "\" was forwarded more than " +
+                      std::to_string(kMaxForwards) + " times; the scene's forwards form a cycle");
+  }
+  ++send_depth_;
+  try {
+    send(to_name->second, message);
+  } catch (...) {
+    --send_depth_;
+    throw;
+  }
+  --send_depth_;
 }
 
 std::vector<TextLabel*> Scene::shown_text_labels() {

@@ -53,6 +53,8 @@ class Scene final : public Services, public ObjectObserver {
   Component& add_component(Object& object, const ComponentType& type);
   void add_physics(Object& object, std::optional<BodySpec> body, std::optional<ColliderSpec> collider);
   void bind_button(Object& object, Binding binding);
+  // Messages named `message` that reach `object` go on to the shown object named `to`.
+  void forward(Object& object, std::string message, std::string to);
   // Called once everything is added: settles visibility and builds the name index.
   void finish_loading();
 
@@ -113,6 +115,8 @@ class Scene final : public Services, public ObjectObserver {
   std::vector<Component*> fixed_updated_;  // those with a per-step callback
   StringMap<std::vector<Object*>> by_name_;
   std::unordered_map<const Object*, std::vector<Binding>> buttons_;
+  std::unordered_map<const Object*, StringMap<std::string>> forwards_;
+  int send_depth_ = 0;
   double accumulator_ = 0;
   float delta_time_ = 0;
   float time_scale_ = 1;

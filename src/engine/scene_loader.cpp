@@ -117,11 +117,11 @@ class Loader {
       return;
     }
     static const char* const kKeys[] = {"name", "id", "shown", "position", "scale", "tag", "children", "body",
-                                        "collider", "text", "input", "button", "components"};
+                                        "collider", "text", "input", "button", "forward", "components"};
     for (const auto& [key, value] : node.items()) {
       if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys)) {
         problem(json_key(place, key), "unknown key; an object has name, id, shown, position, scale, tag, children, "
-                                      "body, collider, text, input, button, components");
+                                      "body, collider, text, input, button, forward, components");
       }
     }
     std::string name = "?";
@@ -170,6 +170,7 @@ class Loader {
         if (object.text_label() == nullptr) object.set_label(TextLabel{});
       }
     }
+    read_forwards(node, place, object);
     pending_.push_back({&object, &node, place});
 
     if (auto it = node.find("children"); it != node.end()) {
@@ -180,6 +181,21 @@ class Loader {
           add_object((*it)[i], json_index(json_key(place, "children"), i), &object, depth + 1);
         }
       }
+    }
+  }
+
+  // "forward": {"Bonus": "MainCamera"}: a message of that name reaching this object goes on to the
+  // shown object of that name.
+  void read_forwards(const json& node, const std::string& place, Object& object) {
+    auto it = node.find("forward");
+    if (it == node.end()) return;
+    const std::string at = json_key(place, "forward");
+    if (!it->is_object()) {
+      problem(at, std::string("expected {\"Message\": \"ObjectName\"}, found ") + json_kind(*it));
+      return;
+    }
+    for (const auto& [message, to] : it->items()) {
+      if (auto name = plain_name(to, json_key(at, message))) scene_.forward(object, message, *name);
     }
   }
 
