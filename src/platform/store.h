@@ -61,6 +61,8 @@ class PrefStore final : public Store {
   Reporter report_;
   std::map<std::string, std::int32_t, std::less<>> values_;
   std::map<std::string, std::int32_t, std::less<>> pending_;
+  // The last failed commit's reason, so that a failure repeating every frame is reported once.
+  std::string last_failure_;
 };
 
 // $XDG_DATA_HOME/boingy/progress.db, or ~/.local/share/boingy/progress.db when XDG_DATA_HOME is

@@ -1,0 +1,569 @@
+#include "platform/store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace boingy {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Values = std::map<std::string, std::int32_t, std::less<>>;
+
+// The only shape a store file may have. STRICT keeps anything but integers out of `value`.
+constexpr const char* create_table_sql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+    "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647)) STRICT";
+
+constexpr const char* upsert_sql =
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// Long enough to ride out another connection's checkpoint, short enough not to freeze a frame.
+constexpr int busy_timeout_ms = 200;
+
+// An SQLite call failed; `code` is SQLite's extended result code.
+class SqlError : public std::runtime_error {
+ public:
+  SqlError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The file opened, but what it holds is not a preference store.
+class NotAStore : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+[[noreturn]] void fail(sqlite3* db, int rc, std::string_view doing) {
+  const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  throw SqlError(rc, std::string(doing) + ": " + message);
+}
+
+// Errors that say what the file holds, as opposed to whether it could be reached (busy, I/O,
+// permissions, memory): only these may get a file set aside.
+bool is_content_error(int code) {
+  switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR:  // such as a schema naming an unknown collation or module
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_access_error(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM ||
+         primary == SQLITE_AUTH;
+}
+
+// SQLite is built to accept "file:" URIs; an absolute path can never be mistaken for one.
+std::string sqlite_name(const fs::path& path) { return fs::absolute(path).string(); }
+
+fs::path with_suffix(const fs::path& path, std::string_view suffix) {
+  fs::path out = path;
+  out += suffix;
+  return out;
+}
+
+// The store as an immutable URI: the one way to read a WAL-mode file whose folder forbids the
+// -shm file, sound only while no -wal file holds changes beside it.
+std::string immutable_uri(const fs::path& path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char ch : sqlite_name(path)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) != 0 || std::strchr("/-._~", ch) != nullptr) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 0xf];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+Db open_db(const std::string& name, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  Db db(raw);
+  if (rc != SQLITE_OK) fail(db.get(), rc, "cannot open");
+  sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+  // A file found on disk is data, not code: no schema-defined functions, no writable schema.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return db;
+}
+
+Stmt prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Stmt stmt(raw);
+  if (rc != SQLITE_OK) fail(db, rc, sql);
+  return stmt;
+}
+
+void exec(sqlite3* db, const char* sql) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(db, rc, sql);
+}
+
+// Steps once; true when a row is ready.
+bool step(sqlite3* db, sqlite3_stmt* stmt, const char* doing) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(db, rc, doing);
+}
+
+std::string column_text(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// Text taken from a file goes into a one-line message: keep it short and printable.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char ch : text.substr(0, 120)) out += (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ? ' ' : ch;
+  if (text.size() > 120) out += "...";
+  return out;
+}
+
+void check_integrity(sqlite3* db) {
+  Stmt stmt = prepare(db, "PRAGMA integrity_check");
+  if (!step(db, stmt.get(), "PRAGMA integrity_check")) throw NotAStore("the integrity check gave no answer");
+  const std::string first = column_text(stmt.get(), 0);
+  if (first != "ok") throw NotAStore("the integrity check failed: " + printable(first));
+}
+
+void check_shape(sqlite3* db) {
+  bool has_table = false;
+  Stmt objects = prepare(db, "SELECT type, name FROM sqlite_schema");
+  while (step(db, objects.get(), "reading the schema")) {
+    const std::string type = column_text(objects.get(), 0);
+    const std::string name = column_text(objects.get(), 1);
+    if (type == "table" && name == "prefs") {
+      has_table = true;
+    } else if (!(type == "index" && name.starts_with("sqlite_autoindex_prefs_"))) {
+      throw NotAStore("it holds " + type + " " + printable(name) + ", which a preference store never has");
+    }
+  }
+  if (!has_table) throw NotAStore("it has no prefs table");
+
+  Stmt table = prepare(db, "SELECT type, ncol, strict FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs'");
+  if (!step(db, table.get(), "reading the prefs table") || column_text(table.get(), 0) != "table" ||
+      sqlite3_column_int(table.get(), 1) != 2 || sqlite3_column_int(table.get(), 2) != 1) {
+    throw NotAStore("the prefs table is not a strict table of two columns");
+  }
+
+  struct Column {
+    const char* name;
+    const char* type;
+    int primary_key;
+  };
+  static constexpr Column expected[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
+  Stmt columns = prepare(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid");
+  for (const Column& want : expected) {
+    if (!step(db, columns.get(), "reading the prefs columns") || column_text(columns.get(), 0) != want.name ||
+        column_text(columns.get(), 1) != want.type || sqlite3_column_int(columns.get(), 2) != 1 ||
+        sqlite3_column_int(columns.get(), 3) != want.primary_key) {
+      throw NotAStore(std::string("the prefs table's column \"") + want.name + "\" is not " + want.type +
+                      " NOT NULL" + (want.primary_key != 0 ? " PRIMARY KEY" : ""));
+    }
+  }
+}
+
+Values read_values(sqlite3* db) {
+  Values values;
+  Stmt rows = prepare(db, "SELECT key, value FROM prefs");
+  while (step(db, rows.get(), "reading the prefs table")) {
+    if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT) throw NotAStore("a key is not text");
+    std::string key = column_text(rows.get(), 0);
+    if (sqlite3_column_type(rows.get(), 1) != SQLITE_INTEGER) {
+      throw NotAStore("the value of \"" + printable(key) + "\" is not an integer");
+    }
+    const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
+    if (value < INT32_MIN || value > INT32_MAX) {
+      throw NotAStore("the value of \"" + printable(key) + "\" does not fit in 32 bits");
+    }
+    values.emplace(std::move(key), static_cast<std::int32_t>(value));
+  }
+  return values;
+}
+
+struct Opened {
+  Db db;
+  Values values;
+  bool read_only = false;
+};
+
+// Opens an existing file and checks every rule a store obeys. Throws NotAStore when the file holds
+// something else and SqlError when it could not be read at all.
+Opened inspect_with(const std::string& name, int flags) {
+  Opened opened;
+  try {
+    opened.db = open_db(name, flags);
+    // A file that turns out broken must reach its new name as it was found, WAL and all.
+    sqlite3_db_config(opened.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    check_integrity(opened.db.get());
+    check_shape(opened.db.get());
+    opened.values = read_values(opened.db.get());
+  } catch (const SqlError& e) {
+    if (is_content_error(e.code())) throw NotAStore(e.what());
+    throw;
+  }
+  opened.read_only = sqlite3_db_readonly(opened.db.get(), "main") == 1;
+  return opened;
+}
+
+// A file we may not write is still read when it can be: the player sees their progress, and is
+// told it will not be saved. Commits then fail and report, like any other failed save.
+Opened inspect(const fs::path& path) {
+  try {
+    return inspect_with(sqlite_name(path), SQLITE_OPEN_READWRITE);
+  } catch (const SqlError& e) {
+    if (!is_access_error(e.code())) throw;
+  }
+  try {
+    return inspect_with(sqlite_name(path), SQLITE_OPEN_READONLY);
+  } catch (const SqlError& e) {
+    std::error_code ec;
+    if (!is_access_error(e.code()) || fs::exists(with_suffix(path, "-wal"), ec)) throw;
+  }
+  return inspect_with(immutable_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+constexpr std::string_view companions[] = {"-wal", "-shm", "-journal"};
+
+std::vector<fs::path> existing_companions(const fs::path& path) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (std::string_view suffix : companions) {
+    if (fs::exists(with_suffix(path, suffix), ec)) found.push_back(with_suffix(path, suffix));
+  }
+  return found;
+}
+
+// Reading a WAL-mode file makes its -wal and -shm; those are ours to drop, the others are evidence.
+void remove_companions_made_since(const fs::path& path, const std::vector<fs::path>& found_before) {
+  for (const fs::path& now : existing_companions(path)) {
+    if (std::find(found_before.begin(), found_before.end(), now) == found_before.end()) {
+      std::error_code ec;
+      fs::remove(now, ec);
+    }
+  }
+}
+
+bool any_companion_exists(const fs::path& path) { return !existing_companions(path).empty(); }
+
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+void sync_path(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) throw StoreError(path.string() + ": cannot open to sync: " + errno_text(errno));
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) throw StoreError(path.string() + ": cannot sync: " + errno_text(error));
+}
+
+void sync_file(const fs::path& path) { sync_path(path, O_RDONLY); }
+void sync_folder_of(const fs::path& path) {
+  const fs::path folder = fs::absolute(path).parent_path();
+  sync_path(folder, O_RDONLY | O_DIRECTORY);
+}
+
+void rename_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw StoreError("cannot rename " + from.string() + " to " + to.string() + ": " + errno_text(errno));
+  }
+}
+
+void remove_if_present(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (ec) throw StoreError("cannot remove " + path.string() + ": " + ec.message());
+}
+
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Renames `path` and whichever of its journal files exist to an unused "<path>.broken-<time>"
+// name beside it, so that nothing found there is ever overwritten; returns the new name.
+fs::path move_aside(const fs::path& path) {
+  const std::string base = path.string() + ".broken-" + timestamp();
+  fs::path target;
+  for (int n = 1;; ++n) {
+    target = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    std::error_code ec;
+    if (!fs::exists(target, ec) && !any_companion_exists(target)) break;
+  }
+  std::error_code ec;
+  // The main file first: should this be cut short, its journal stays beside whatever file is next
+  // found at `path` and is itself set aside then.
+  if (fs::exists(path, ec)) rename_file(path, target);
+  for (std::string_view suffix : companions) {
+    const fs::path from = with_suffix(path, suffix);
+    if (fs::exists(from, ec)) rename_file(from, with_suffix(target, suffix));
+  }
+  sync_folder_of(path);
+  return target;
+}
+
+// Puts a complete file at `path` in one rename, so `path` never holds half of one.
+void install(const fs::path& temporary, const fs::path& path) {
+  sync_file(temporary);
+  rename_file(temporary, path);
+  sync_folder_of(path);
+}
+
+void create_fresh(const fs::path& path) {
+  const fs::path temporary = with_suffix(path, ".new");
+  remove_if_present(temporary);
+  remove_if_present(with_suffix(temporary, "-journal"));
+  {
+    Db db = open_db(sqlite_name(temporary), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    exec(db.get(), create_table_sql);
+  }
+  install(temporary, path);
+}
+
+void restore(const fs::path& backup, const fs::path& path) {
+  const fs::path temporary = with_suffix(path, ".new");
+  std::error_code ec;
+  fs::copy_file(backup, temporary, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw StoreError("cannot copy " + backup.string() + " to " + temporary.string() + ": " + ec.message());
+  install(temporary, path);
+}
+
+// Writes a checked copy of the open store to `backup` through a temporary name. The copy is left
+// in rollback-journal mode so that it can be read, and copied, as one self-contained file.
+void write_backup(sqlite3* db, const fs::path& backup) {
+  const fs::path temporary = with_suffix(backup, ".new");
+  remove_if_present(temporary);
+  remove_if_present(with_suffix(temporary, "-journal"));
+  {
+    Db copy = open_db(sqlite_name(temporary), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup* job = sqlite3_backup_init(copy.get(), "main", db, "main");
+    if (job == nullptr) fail(copy.get(), sqlite3_errcode(copy.get()), "cannot start the backup");
+    const int stepped = sqlite3_backup_step(job, -1);
+    const int finished = sqlite3_backup_finish(job);
+    if (stepped != SQLITE_DONE) fail(copy.get(), stepped, "cannot copy the store");
+    if (finished != SQLITE_OK) fail(copy.get(), finished, "cannot finish the backup");
+    exec(copy.get(), "PRAGMA journal_mode=DELETE");
+  }
+  inspect_with(sqlite_name(temporary), SQLITE_OPEN_READONLY);
+  install(temporary, backup);
+}
+
+}  // namespace
+
+// What is found at the path decides what happens, and nothing found there is ever destroyed:
+//  - a sound store: used as it is;
+//  - no file: a fresh store, unless a backup exists (the file went missing): then the backup;
+//  - anything else, an empty file included: set aside, then the backup or else a fresh store;
+//  - a sound store we may not write: read, and every commit fails and is reported.
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report) {
+  if (!report) report = [](const std::string&) {};
+  const fs::path folder = fs::absolute(path).parent_path();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw StoreError(path.string() + ": cannot create the folder " + folder.string() + ": " + ec.message());
+
+  const fs::path backup = with_suffix(path, ".bak");
+  Opened opened;
+  // What the player is told when the file at `path` could not be used as it was.
+  std::string trouble;
+  try {
+    if (fs::exists(path)) {
+      const std::vector<fs::path> found_beside = existing_companions(path);
+      try {
+        if (fs::is_regular_file(path) && fs::file_size(path) == 0) throw NotAStore("the file is empty");
+        opened = inspect(path);
+      } catch (const NotAStore& e) {
+        trouble = path.string() + " is not a valid preference store (" + e.what() + ")";
+        remove_companions_made_since(path, found_beside);
+        try {
+          trouble += "; moved it to " + move_aside(path).string();
+        } catch (const StoreError& moving) {
+          throw StoreError(trouble + " and cannot be set aside: " + moving.what());
+        }
+      }
+    } else if (any_companion_exists(path)) {
+      // Journal files without their store would be replayed into the next store made here.
+      const fs::path moved = move_aside(path);
+      trouble = path.string() + " is missing but its journal files were left; moved them to " + moved.string();
+    } else if (fs::exists(backup)) {
+      trouble = path.string() + " is missing";
+    }
+
+    if (!opened.db) {
+      std::string outcome = "starting with empty progress";
+      bool restored = false;
+      if (fs::exists(backup)) {
+        try {
+          inspect_with(sqlite_name(backup), SQLITE_OPEN_READONLY);
+          restore(backup, path);
+          restored = true;
+          outcome = "restored the backup " + backup.string() + " made at the last good open";
+        } catch (const NotAStore& e) {
+          const fs::path moved = move_aside(backup);
+          outcome = "the backup " + backup.string() + " is not usable either (" + e.what() + ") and was moved to " +
+                    moved.string() + "; starting with empty progress";
+        }
+      } else if (!trouble.empty()) {
+        outcome = "there is no backup; starting with empty progress";
+      }
+      if (!restored) create_fresh(path);
+      opened = inspect(path);
+      if (!trouble.empty()) report(trouble + "; " + outcome);
+    }
+
+    if (opened.read_only) {
+      report(path.string() + " can only be read; progress will be shown but not saved");
+    } else {
+      Stmt mode = prepare(opened.db.get(), "PRAGMA journal_mode=WAL");
+      if (!step(opened.db.get(), mode.get(), "PRAGMA journal_mode=WAL") || column_text(mode.get(), 0) != "wal") {
+        throw StoreError(path.string() + ": cannot switch the store to WAL mode");
+      }
+    }
+    exec(opened.db.get(), "PRAGMA synchronous=FULL");
+    sqlite3_db_config(opened.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  } catch (const StoreError&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Whatever was already set aside must still be told, or the player would not know where it went.
+    throw StoreError(path.string() + ": " + e.what() + (trouble.empty() ? "" : " (after: " + trouble + ")"));
+  }
+
+  try {
+    write_backup(opened.db.get(), backup);
+  } catch (const std::exception& e) {
+    if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
+  }
+
+  std::unique_ptr<PrefStore> store(new PrefStore(path, opened.db.release(), std::move(report)));
+  store->values_ = std::move(opened.values);
+  return store;
+}
+
+PrefStore::PrefStore(fs::path path, sqlite3* db, Reporter report)
+    : path_(std::move(path)), db_(db), report_(std::move(report)) {}
+
+PrefStore::~PrefStore() {
+  try {
+    commit();
+  } catch (...) {
+    // A destructor must not throw; the failure has been reported where it could be.
+  }
+  sqlite3_close_v2(db_);
+}
+
+std::int32_t PrefStore::get_int(std::string_view key, std::int32_t fallback) const {
+  return find(key).value_or(fallback);
+}
+
+void PrefStore::set_int(std::string_view key, std::int32_t value) {
+  const auto held = values_.find(key);
+  // Writing back what the file already holds would cost a transaction for nothing.
+  if (held != values_.end() && held->second == value && !pending_.contains(key)) return;
+  values_.insert_or_assign(std::string(key), value);
+  pending_.insert_or_assign(std::string(key), value);
+}
+
+std::optional<std::int32_t> PrefStore::find(std::string_view key) const {
+  const auto held = values_.find(key);
+  if (held == values_.end()) return std::nullopt;
+  return held->second;
+}
+
+bool PrefStore::commit() {
+  if (pending_.empty()) return true;
+  std::string failure;
+  try {
+    exec(db_, "BEGIN IMMEDIATE");
+    Stmt upsert = prepare(db_, upsert_sql);
+    for (const auto& [key, value] : pending_) {
+      sqlite3_bind_text(upsert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(upsert.get(), 2, value);
+      step(db_, upsert.get(), "saving a value");
+      sqlite3_reset(upsert.get());
+    }
+    upsert.reset();
+    exec(db_, "COMMIT");
+    pending_.clear();
+    last_failure_.clear();
+    return true;
+  } catch (const SqlError& e) {
+    failure = e.what();
+  }
+  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  // The engine commits often; one line per kind of failure is enough for the player.
+  if (failure != last_failure_) {
+    last_failure_ = failure;
+    report_(path_.string() + ": progress could not be saved (" + failure + "); it is kept and saving will be retried");
+  }
+  return false;
+}
+
+std::filesystem::path default_store_path() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && fs::path(data_home).is_absolute()) return fs::path(data_home) / "boingy" / "progress.db";
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
+    home = env;
+  } else {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+      home = found->pw_dir;
+    }
+  }
+  return fs::path(home) / ".local" / "share" / "boingy" / "progress.db";
+}
+
+}  // namespace boingy

@@ -1,0 +1,505 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/store.h"
+
+namespace boingy {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "boingy-store-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+struct Reports {
+  std::vector<std::string> lines;
+  PrefStore::Reporter sink() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+  std::string all() const {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+  }
+};
+
+// A connection of our own to a store file, to see what is really on disk.
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using RawDb = std::unique_ptr<sqlite3, DbCloser>;
+
+RawDb raw_open(const fs::path& path) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  RawDb owned(db);
+  if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path.string());
+  // Leave the file as found: no checkpoint when this connection is the last one to close.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db, 1000);
+  return owned;
+}
+
+void raw_exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error != nullptr ? error : "?";
+    sqlite3_free(error);
+    throw std::runtime_error(sql + ": " + message);
+  }
+}
+
+std::vector<std::vector<std::string>> raw_rows(sqlite3* db, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
+  }
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+      row.emplace_back(text != nullptr ? text : "NULL");
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+std::map<std::string, std::string> raw_values(sqlite3* db) {
+  std::map<std::string, std::string> values;
+  for (const auto& row : raw_rows(db, "SELECT key, value FROM prefs")) values[row[0]] = row[1];
+  return values;
+}
+
+std::string integrity_of(sqlite3* db) {
+  const auto rows = raw_rows(db, "PRAGMA integrity_check");
+  return rows.empty() ? "no answer" : rows[0][0];
+}
+
+// The files in `dir` whose names start with `prefix`.
+std::vector<fs::path> files_starting(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// --- Saving and loading ---------------------------------------------------------------------------
+
+TEST(PrefStore, ValuesSurviveCloseAndReopen) {
+  TempDir dir;
+  const fs::path path = dir.path() / "saves" / "progress.db";  // the folder does not exist yet
+  const std::map<std::string, std::int32_t> saved = {
+      {"coins", 1250}, {"min", INT32_MIN}, {"max", INT32_MAX}, {"debt", -7}, {"zero", 0},
+      {"skin.owned'); DROP TABLE prefs; --", 1}, {"Coins", 3}, {"", 42},
+  };
+  Reports reports;
+  {
+    auto store = PrefStore::open(path, reports.sink());
+    for (const auto& [key, value] : saved) store->set_int(key, value);
+    EXPECT_TRUE(store->commit());
+  }
+  auto store = PrefStore::open(path, reports.sink());
+  for (const auto& [key, value] : saved) EXPECT_EQ(store->find(key), value) << key;
+  EXPECT_EQ(store->find("absent"), std::nullopt);
+  EXPECT_EQ(store->get_int("absent", -3), -3);
+  EXPECT_EQ(store->get_int("coins", -3), 1250);
+  EXPECT_EQ(reports.all(), "");
+
+  RawDb raw = raw_open(path);
+  EXPECT_EQ(raw_rows(raw.get(), "PRAGMA journal_mode")[0][0], "wal");
+  // The second open backed up what the first one saved.
+  RawDb backup = raw_open(fs::path(path.string() + ".bak"));
+  EXPECT_EQ(integrity_of(backup.get()), "ok");
+  EXPECT_EQ(raw_values(backup.get()).at("min"), "-2147483648");
+  EXPECT_EQ(raw_values(backup.get()).size(), saved.size());
+}
+
+TEST(PrefStore, WritesReachTheFileOnlyOnCommit) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  Reports reports;
+  auto store = PrefStore::open(path, reports.sink());
+  EXPECT_TRUE(store->commit());  // nothing to do
+
+  store->set_int("coins", 5);
+  store->set_int("coins", 6);
+  store->set_int("gems", 1);
+  EXPECT_TRUE(store->has_pending());
+  EXPECT_EQ(store->find("coins"), 6);
+  RawDb raw = raw_open(path);
+  EXPECT_TRUE(raw_values(raw.get()).empty());
+
+  EXPECT_TRUE(store->commit());
+  EXPECT_FALSE(store->has_pending());
+  EXPECT_EQ(raw_values(raw.get()), (std::map<std::string, std::string>{{"coins", "6"}, {"gems", "1"}}));
+
+  store->set_int("gems", 2);
+  store.reset();  // closing commits
+  EXPECT_EQ(raw_values(raw.get()).at("gems"), "2");
+  EXPECT_EQ(reports.all(), "");
+}
+
+// --- Crashes --------------------------------------------------------------------------------------
+
+constexpr int crash_keys = 27;
+
+std::string crash_key(int k) { return "upgrade." + std::to_string(k); }
+
+// Runs in a child until killed: every commit sets all keys to the next number.
+[[noreturn]] void write_until_killed(const fs::path& path, int ready_fd) {
+  try {
+    auto store = PrefStore::open(path, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    std::int32_t i = store->get_int(crash_key(0), 0);
+    bool told = false;
+    while (true) {
+      ++i;
+      for (int k = 0; k < crash_keys; ++k) store->set_int(crash_key(k), i);
+      if (!store->commit()) ::_exit(3);
+      if (!told) told = ::write(ready_fd, "c", 1) == 1;
+    }
+  } catch (...) {
+    ::_exit(2);
+  }
+}
+
+TEST(PrefStoreCrash, AKilledWriterLeavesTheOldOrTheNewValuesNeverAMix) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  // From the fork the writer spends some milliseconds opening the store, backup included.
+  std::uniform_int_distribution<int> from_start_us(0, 20000);
+  std::uniform_int_distribution<int> from_first_commit_us(0, 4000);
+
+  std::int64_t last = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      write_until_killed(path, ready[1]);
+    }
+    ::close(ready[1]);
+    // Even rounds may kill the writer anywhere, opening the store included; odd rounds only once
+    // it has committed, so that the values move on.
+    if (round % 2 == 1) {
+      char byte = 0;
+      (void)::read(ready[0], &byte, 1);
+    }
+    ::usleep(static_cast<useconds_t>(round % 2 == 1 ? from_first_commit_us(random) : from_start_us(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own: " << status;
+
+    if (fs::exists(path)) {
+      RawDb raw = raw_open(path);
+      ASSERT_EQ(integrity_of(raw.get()), "ok");
+      const auto values = raw_values(raw.get());
+      for (int k = 1; k < crash_keys; ++k) {
+        ASSERT_EQ(values.count(crash_key(k)) != 0 ? values.at(crash_key(k)) : "-",
+                  values.count(crash_key(0)) != 0 ? values.at(crash_key(0)) : "-");
+      }
+    }
+    Reports reports;
+    auto store = PrefStore::open(path, reports.sink());
+    ASSERT_EQ(reports.all(), "");
+    const std::optional<std::int32_t> first = store->find(crash_key(0));
+    for (int k = 1; k < crash_keys; ++k) ASSERT_EQ(store->find(crash_key(k)), first) << crash_key(k);
+    ASSERT_GE(first.value_or(0), last) << "a committed value was lost";
+    last = first.value_or(0);
+  }
+  EXPECT_GT(last, 0);
+  EXPECT_TRUE(files_starting(dir.path(), "progress.db.broken").empty());
+}
+
+// --- Broken files ---------------------------------------------------------------------------------
+
+std::string sqlite_file_from(const fs::path& scratch, const std::string& sql) {
+  {
+    RawDb db = raw_open(scratch);
+    raw_exec(db.get(), sql);
+  }
+  return read_bytes(scratch);
+}
+
+std::string garbage() {
+  std::mt19937 random(7);
+  std::string bytes(4096, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+std::string truncated_store(const fs::path& scratch) {
+  {
+    auto store = PrefStore::open(scratch, nullptr);
+    for (int k = 0; k < 400; ++k) store->set_int("achievement.number." + std::to_string(k), k);
+  }
+  const std::string whole = read_bytes(scratch);
+  return whole.substr(0, whole.size() / 2);
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<std::string(const fs::path& scratch)> bytes;
+};
+
+const BrokenCase broken_cases[] = {
+    {"garbage bytes", [](const fs::path&) { return garbage(); }},
+    {"an empty file", [](const fs::path&) { return std::string(); }},
+    {"a truncated store", truncated_store},
+    {"another schema",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
+     }},
+    {"a text value",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                               "INSERT INTO prefs VALUES('coins', 'lots')");
+     }},
+    {"a value wider than 32 bits",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT;"
+                               "INSERT INTO prefs VALUES('coins', 4294967296)");
+     }},
+};
+
+enum class Backup { good, none, broken };
+
+TEST(PrefStoreBroken, ABrokenFileIsSetAsideAndTheBackupRestored) {
+  for (const BrokenCase& broken : broken_cases) {
+    for (Backup backup : {Backup::good, Backup::none, Backup::broken}) {
+      SCOPED_TRACE(std::string(broken.name) + ", backup " + std::to_string(static_cast<int>(backup)));
+      TempDir dir;
+      const fs::path path = dir.path() / "progress.db";
+      const fs::path backup_path = dir.path() / "progress.db.bak";
+      {
+        auto store = PrefStore::open(path, nullptr);
+        store->set_int("coins", 7);
+        store->set_int("skin", 3);
+      }
+      {
+        auto store = PrefStore::open(path, nullptr);  // backs up coins 7
+        store->set_int("coins", 8);
+      }
+      const std::string bytes = broken.bytes(dir.path() / "scratch.db");
+      write_bytes(path, bytes);
+      if (backup == Backup::none) fs::remove(backup_path);
+      if (backup == Backup::broken) write_bytes(backup_path, garbage());
+
+      Reports reports;
+      auto store = PrefStore::open(path, reports.sink());
+      ASSERT_EQ(reports.lines.size(), 1u) << reports.all();
+      const std::string& line = reports.lines[0];
+      EXPECT_NE(line.find(path.string() + " "), std::string::npos) << line;
+
+      const auto moved = files_starting(dir.path(), "progress.db.broken-");
+      ASSERT_EQ(moved.size(), 1u) << line;
+      EXPECT_EQ(read_bytes(moved[0]), bytes);
+      EXPECT_NE(line.find(moved[0].string()), std::string::npos) << line;
+
+      if (backup == Backup::good) {
+        EXPECT_NE(line.find("restored"), std::string::npos) << line;
+        EXPECT_EQ(store->find("coins"), 7);
+        EXPECT_EQ(store->find("skin"), 3);
+      } else {
+        EXPECT_EQ(line.find("restored"), std::string::npos) << line;
+        EXPECT_EQ(store->find("coins"), std::nullopt);
+      }
+      if (backup == Backup::broken) {
+        const auto moved_backup = files_starting(dir.path(), "progress.db.bak.broken-");
+        ASSERT_EQ(moved_backup.size(), 1u) << line;
+        EXPECT_EQ(read_bytes(moved_backup[0]), garbage());
+      }
+
+      // What now stands at the path is a sound store again.
+      store->set_int("coins", 9);
+      store.reset();
+      Reports later;
+      store = PrefStore::open(path, later.sink());
+      EXPECT_EQ(later.all(), "");
+      EXPECT_EQ(store->find("coins"), 9);
+    }
+  }
+}
+
+TEST(PrefStoreBroken, AMissingFileIsRestoredFromTheBackup) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  { PrefStore::open(path, nullptr)->set_int("coins", 4); }
+  { PrefStore::open(path, nullptr); }
+  fs::remove(path);
+  Reports reports;
+  auto store = PrefStore::open(path, reports.sink());
+  EXPECT_EQ(store->find("coins"), 4);
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_NE(reports.lines[0].find(path.string() + " is missing"), std::string::npos) << reports.lines[0];
+}
+
+// --- Failures -------------------------------------------------------------------------------------
+
+TEST(PrefStoreFailure, AFailedCommitKeepsTheValuesForALaterOne) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  Reports reports;
+  auto store = PrefStore::open(path, reports.sink());
+  store->set_int("coins", 1);
+  ASSERT_TRUE(store->commit());
+
+  // Another connection holding the write lock stops a commit, root or not.
+  RawDb other = raw_open(path);
+  raw_exec(other.get(), "BEGIN IMMEDIATE");
+  store->set_int("coins", 2);
+  store->set_int("gems", 5);
+  EXPECT_FALSE(store->commit());
+  EXPECT_FALSE(store->commit());
+  EXPECT_TRUE(store->has_pending());
+  EXPECT_EQ(store->find("coins"), 2);
+  ASSERT_EQ(reports.lines.size(), 1u) << "one line per failure, not per try:\n" << reports.all();
+  EXPECT_NE(reports.lines[0].find(path.string()), std::string::npos) << reports.lines[0];
+  raw_exec(other.get(), "ROLLBACK");
+  EXPECT_EQ(raw_values(other.get()), (std::map<std::string, std::string>{{"coins", "1"}}));
+
+  EXPECT_TRUE(store->commit());
+  EXPECT_FALSE(store->has_pending());
+  EXPECT_EQ(raw_values(other.get()), (std::map<std::string, std::string>{{"coins", "2"}, {"gems", "5"}}));
+
+  // Once a commit has worked, the same failure is news again.
+  raw_exec(other.get(), "BEGIN IMMEDIATE");
+  store->set_int("gems", 6);
+  EXPECT_FALSE(store->commit());
+  EXPECT_EQ(reports.lines.size(), 2u);
+  raw_exec(other.get(), "ROLLBACK");
+  store.reset();
+  EXPECT_EQ(raw_values(other.get()).at("gems"), "6");
+}
+
+TEST(PrefStoreFailure, AStoreThatCannotBeWrittenIsReadButNotSaved) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+  for (const bool lock_folder : {true, false}) {
+    SCOPED_TRACE(lock_folder ? "read-only folder" : "read-only file");
+    TempDir dir;
+    const fs::path folder = dir.path() / "saves";
+    const fs::path path = folder / "progress.db";
+    { PrefStore::open(path, nullptr)->set_int("coins", 4); }
+    const fs::path locked = lock_folder ? folder : path;
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
+
+    Reports reports;
+    auto store = PrefStore::open(path, reports.sink());
+    EXPECT_EQ(store->find("coins"), 4);
+    ASSERT_EQ(reports.lines.size(), 1u) << reports.all();
+    EXPECT_NE(reports.lines[0].find("not saved"), std::string::npos) << reports.lines[0];
+    store->set_int("coins", 5);
+    EXPECT_FALSE(store->commit());
+    EXPECT_TRUE(store->has_pending());
+    EXPECT_EQ(store->find("coins"), 5);
+    EXPECT_EQ(reports.lines.size(), 2u) << reports.all();
+    store.reset();
+
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(PrefStore::open(path, nullptr)->find("coins"), 4);
+  }
+}
+
+TEST(PrefStoreFailure, AStoreThatCannotBeHadThrowsNamingThePath) {
+  TempDir dir;
+  write_bytes(dir.path() / "file", "not a folder");
+  fs::create_directory(dir.path() / "progress.db");
+  for (const fs::path& path : {dir.path() / "file" / "boingy" / "progress.db", dir.path() / "progress.db"}) {
+    try {
+      PrefStore::open(path, nullptr);
+      ADD_FAILURE() << path << " opened";
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(dir.path() / "progress.db"));
+}
+
+// --- Where the store lives ------------------------------------------------------------------------
+
+TEST(DefaultStorePath, FollowsXdgDataHomeWhenAbsolute) {
+  const char* saved_xdg = std::getenv("XDG_DATA_HOME");
+  const char* saved_home = std::getenv("HOME");
+  const std::optional<std::string> xdg = saved_xdg ? std::optional<std::string>(saved_xdg) : std::nullopt;
+  const std::optional<std::string> home = saved_home ? std::optional<std::string>(saved_home) : std::nullopt;
+
+  ::setenv("HOME", "/home/player", 1);
+  struct Case {
+    const char* xdg;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"/data", "/data/boingy/progress.db"},
+                        Case{"relative/data", "/home/player/.local/share/boingy/progress.db"},
+                        Case{"", "/home/player/.local/share/boingy/progress.db"},
+                        Case{nullptr, "/home/player/.local/share/boingy/progress.db"}}) {
+    if (c.xdg != nullptr) {
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(default_store_path(), fs::path(c.expected)) << (c.xdg ? c.xdg : "unset");
+  }
+
+  if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+  if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace boingy
