@@ -179,17 +179,6 @@ std::optional<std::string> step_shape_problem(const json& step) {
   return expect_string(verb == "screenshot" ? "a file path" : "a reference");
 }
 
-std::vector<json> read_script(const std::filesystem::path& path) {
-  json script = read_json_file(path);
-  if (!script.is_array()) throw FileError(path.string(), "top level", std::string("expected an array of steps, found ") + json_kind(script));
-  std::vector<Problem> problems;
-  for (std::size_t i = 0; i < script.size(); ++i) {
-    if (auto p = step_shape_problem(script[i])) problems.push_back({"step " + std::to_string(i), *p});
-  }
-  if (!problems.empty()) throw FileError(path.string(), std::move(problems));
-  return script.get<std::vector<json>>();
-}
-
 // ---- running ----
 
 class Runner {
@@ -461,6 +450,17 @@ class Runner {
 };
 
 }  // namespace
+
+std::vector<json> read_script(const std::filesystem::path& path) {
+  json script = read_json_file(path);
+  if (!script.is_array()) throw FileError(path.string(), "top level", std::string("expected an array of steps, found ") + json_kind(script));
+  std::vector<Problem> problems;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    if (auto p = step_shape_problem(script[i])) problems.push_back({"step " + std::to_string(i), *p});
+  }
+  if (!problems.empty()) throw FileError(path.string(), std::move(problems));
+  return script.get<std::vector<json>>();
+}
 
 int run_scenario(const RunOptions& options, const Registry& registry, std::ostream& out) {
   try {
