@@ -1,0 +1,15 @@
+#include "runner/artefact_pickup.h"
+
+#include "scene/object.h"
+
+namespace boingy {
+
+void ArtefactPickup::describe(Describe<ArtefactPickup>& d) { d.field("thisa", &ArtefactPickup::thisa); }
+
+// Counted before hidden: without a keeper to count it, the artefact stays to be taken later.
+void ArtefactPickup::on_zone_enter(const Collider&) {
+  send("MainCamera", count_message_);
+  thisa->hide();
+}
+
+}  // namespace boingy
