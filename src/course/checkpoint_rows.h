@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "course/teleporting.h"
+#include "scene/types.h"
+
+namespace boingy {
+
+// One show or hide step of a checkpoint operation.
+struct CheckpointStep {
+  Ref<Object> Teleporting::*field;
+  bool shown;
+};
+
+// Stands in a floor row for the banner of the floor that row is made for.
+inline constexpr Ref<Object> Teleporting::*kFloorBanner = nullptr;
+
+// Both courses lie in one scene; the scene's author builds them to start exactly here.
+inline constexpr Vec3 kNormalStart{-22.2f, -1.213f, 0};
+inline constexpr Vec3 kCastleStart{1001.9f, -2.9f, 0};
+
+// Where an operation puts the hero, and what it shows and hides then, in order.
+struct CheckpointRow {
+  Vec3 start;
+  std::span<const CheckpointStep> steps;
+};
+
+namespace checkpoint_steps {
+using T = Teleporting;
+inline constexpr bool kShow = true;
+inline constexpr bool kHide = false;
+
+inline constexpr CheckpointStep kNormal[] = {{&T::Block, kShow}, {&T::Block2, kShow}, {&T::pause, kHide}};
+inline constexpr CheckpointStep kFail[] = {{&T::Block, kShow},     {&T::Block2, kShow},    {&T::pause, kHide},
+                                           {&T::Collected, kShow}, {&T::OkkButton, kShow}};
+// The castle course has one start block of its own.
+inline constexpr CheckpointStep kFail2[] = {
+    {&T::Block3, kShow}, {&T::pause, kHide}, {&T::Collected, kShow}, {&T::OkkButton, kShow}};
+inline constexpr CheckpointStep kNormalFloor[] = {{&T::Block, kShow},     {&T::Block2, kShow},    {&T::pause, kHide},
+                                                  {&T::Collected, kShow}, {&T::OkkButton, kShow}, {kFloorBanner, kShow}};
+// A finished castle floor shows all three start blocks, the castle's last.
+inline constexpr CheckpointStep kCastleFloor[] = {{&T::Block, kShow},     {&T::Block2, kShow},
+                                                  {&T::pause, kHide},     {&T::Collected, kShow},
+                                                  {&T::OkkButton, kShow}, {kFloorBanner, kShow},
+                                                  {&T::Block3, kShow}};
+// A course switch from the shop: no result screen, and the pause control stays as it is.
+inline constexpr CheckpointStep kCastleTheme[] = {{&T::Block3, kShow}};
+}  // namespace checkpoint_steps
+
+struct NamedCheckpoint {
+  const char* operation;
+  CheckpointRow row;
+};
+
+inline constexpr std::array<NamedCheckpoint, 4> kCheckpoints{{
+    {"Normal", {kNormalStart, checkpoint_steps::kNormal}},
+    {"Fail", {kNormalStart, checkpoint_steps::kFail}},
+    {"Fail2", {kCastleStart, checkpoint_steps::kFail2}},
+    {"CastleTheme", {kCastleStart, checkpoint_steps::kCastleTheme}},
+}};
+
+// The floor operations of one course: floor N of it is "floor" followed by N * `number_step`.
+struct FloorCheckpoints {
+  std::size_t number_step;
+  CheckpointRow row;
+};
+
+inline constexpr std::array<FloorCheckpoints, 2> kFloorCheckpoints{{
+    {1, {kNormalStart, checkpoint_steps::kNormalFloor}},
+    {10, {kCastleStart, checkpoint_steps::kCastleFloor}},
+}};
+
+// Floor N of either course shows the N-th banner.
+inline constexpr std::array<Ref<Object> Teleporting::*, 9> kFloorBanners{{
+    &Teleporting::FinishedFloor1, &Teleporting::FinishedFloor2, &Teleporting::FinishedFloor3,
+    &Teleporting::FinishedFloor4, &Teleporting::FinishedFloor5, &Teleporting::FinishedFloor6,
+    &Teleporting::FinishedFloor7, &Teleporting::FinishedFloor8, &Teleporting::FinishedFloor9,
+}};
+
+}  // namespace boingy

@@ -1,0 +1,15 @@
+#include "course/coin_collect.h"
+
+#include "course/addressees.h"
+
+namespace boingy {
+
+void CoinCollect::describe(Describe<CoinCollect>& d) { d.field("Coin", &CoinCollect::Coin); }
+
+void CoinCollect::on_zone_enter(const Collider&) {
+  send(addressee::kKeeper, "Coin");
+  send(addressee::kKeeper, addressee::kSave);
+  Coin->hide();
+}
+
+}  // namespace boingy

@@ -1,0 +1,57 @@
+#include "course/teleporting.h"
+
+#include <string>
+#include <vector>
+
+#include "course/checkpoint_rows.h"
+
+namespace boingy {
+
+namespace {
+// A floor row with its banner placeholder replaced by the banner of floor `floor` (1 to 9).
+std::vector<CheckpointStep> floor_steps(std::span<const CheckpointStep> steps, std::size_t floor) {
+  std::vector<CheckpointStep> out(steps.begin(), steps.end());
+  for (CheckpointStep& step : out) {
+    if (step.field == kFloorBanner) step.field = kFloorBanners[floor - 1];
+  }
+  return out;
+}
+}  // namespace
+
+void Teleporting::describe(Describe<Teleporting>& d) {
+  using T = Teleporting;
+  d.field("Block", &T::Block)
+      .field("Block2", &T::Block2)
+      .field("Block3", &T::Block3)
+      .field("pause", &T::pause)
+      .field("Collected", &T::Collected)
+      .field("OkkButton", &T::OkkButton)
+      .field("FinishedFloor1", &T::FinishedFloor1)
+      .field("FinishedFloor2", &T::FinishedFloor2)
+      .field("FinishedFloor3", &T::FinishedFloor3)
+      .field("FinishedFloor4", &T::FinishedFloor4)
+      .field("FinishedFloor5", &T::FinishedFloor5)
+      .field("FinishedFloor6", &T::FinishedFloor6)
+      .field("FinishedFloor7", &T::FinishedFloor7)
+      .field("FinishedFloor8", &T::FinishedFloor8)
+      .field("FinishedFloor9", &T::FinishedFloor9);
+
+  for (const NamedCheckpoint& checkpoint : kCheckpoints) {
+    d.op(checkpoint.operation, [row = checkpoint.row](T& t) { t.put_back(row.start, row.steps); });
+  }
+  for (const FloorCheckpoints& course : kFloorCheckpoints) {
+    for (std::size_t floor = 1; floor <= kFloorBanners.size(); ++floor) {
+      const std::string name = "floor" + std::to_string(floor * course.number_step);
+      d.op(name, [start = course.row.start, steps = floor_steps(course.row.steps, floor)](T& t) {
+        t.put_back(start, steps);
+      });
+    }
+  }
+}
+
+void Teleporting::put_back(Vec3 start, std::span<const CheckpointStep> steps) {
+  object().set_position(start);
+  for (const CheckpointStep& step : steps) (this->*step.field)->set_shown(step.shown);
+}
+
+}  // namespace boingy

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <span>
+
+#include "scene/component.h"
+#include "scene/component_type.h"
+#include "scene/ref.h"
+
+namespace boingy {
+
+struct CheckpointStep;
+
+// The hero's checkpoint on "Boingy": each operation is the handler of the message of its name and
+// puts him back at a course's start point, then shows and hides the screens of the run's end.
+// Velocity is left alone on purpose, so a falling hero keeps falling after the move.
+class Teleporting final : public Component {
+ public:
+  static void describe(Describe<Teleporting>& d);
+
+  Ref<Object> Block;   // start blocks of the normal course
+  Ref<Object> Block2;
+  Ref<Object> Block3;  // start block of the castle course
+  Ref<Object> pause;
+  Ref<Object> Collected;  // the result screen
+  Ref<Object> OkkButton;
+  Ref<Object> FinishedFloor1;  // the floor banners, shared by both courses
+  Ref<Object> FinishedFloor2;
+  Ref<Object> FinishedFloor3;
+  Ref<Object> FinishedFloor4;
+  Ref<Object> FinishedFloor5;
+  Ref<Object> FinishedFloor6;
+  Ref<Object> FinishedFloor7;
+  Ref<Object> FinishedFloor8;
+  Ref<Object> FinishedFloor9;
+
+ private:
+  // Moves the hero to `start` first, so he is moved even when a later step finds an empty field.
+  void put_back(Vec3 start, std::span<const CheckpointStep> steps);
+};
+
+}  // namespace boingy
