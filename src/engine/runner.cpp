@@ -273,8 +273,12 @@ class Runner {
       }
       out_ << line << "}\n" << std::flush;
     } else if (verb == "screenshot") {
-      std::cerr << "boingy run: this build has no renderer; the screenshot " << v.get<std::string>()
-                << " was not taken\n";
+      if (!options_.screenshot) {
+        std::cerr << "boingy run: this build has no renderer; the screenshot " << v.get<std::string>()
+                  << " was not taken\n";
+      } else if (auto problem = options_.screenshot(*scene_, v.get<std::string>())) {
+        std::cerr << "boingy run: the screenshot " << v.get<std::string>() << " was not taken: " << *problem << '\n';
+      }
     }
     store_->commit();
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <vector>
@@ -11,12 +12,17 @@
 
 namespace boingy {
 
+class Scene;
+
 struct RunOptions {
   std::filesystem::path scene;
   std::filesystem::path script;
   // Without a store, a fresh empty one is used and removed at exit.
   std::optional<std::filesystem::path> store;
   std::optional<std::filesystem::path> settings;
+  // Renders the scene's current frame to a PNG; returns the problem, if any. Without it the
+  // `screenshot` step says on stderr that this build has no renderer.
+  std::function<std::optional<std::string>(Scene&, const std::filesystem::path&)> screenshot;
 };
 
 // Reads a script and checks the shape of every step (verbs and their arguments) before anything

@@ -201,6 +201,7 @@ void Scene::send(std::string_view to, std::string_view message) {
   for (Component* component : target->components()) {
     if (const Operation* op = component->type().operation(message)) dispatch(*component, op->name, op->call);
   }
+  if (message_listener_) message_listener_(*target, message);
   if (forwards_.empty()) return;
   auto object_forwards = forwards_.find(target);
   if (object_forwards == forwards_.end()) return;

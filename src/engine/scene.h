@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/look.h"
 #include "engine/physics.h"
 #include "scene/component.h"
 #include "scene/component_type.h"
@@ -55,6 +56,9 @@ class Scene final : public Services, public ObjectObserver {
   void bind_button(Object& object, Binding binding);
   // Messages named `message` that reach `object` go on to the shown object named `to`.
   void forward(Object& object, std::string message, std::string to);
+  void set_look(Object& object, Look look) { looks_.insert_or_assign(&object, std::move(look)); }
+  void set_view(View view) { view_ = view; }
+  void set_sounds(std::vector<SoundCue> sounds) { sounds_ = std::move(sounds); }
   // Called once everything is added: settles visibility and builds the name index.
   void finish_loading();
 
@@ -75,6 +79,15 @@ class Scene final : public Services, public ObjectObserver {
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
   const std::vector<Binding>* button(const Object& object) const;
   std::int64_t frames() const { return frames_; }
+  const Look* look(const Object& object) const {
+    auto it = looks_.find(&object);
+    return it == looks_.end() ? nullptr : &it->second;
+  }
+  const View& view() const { return view_; }
+  const std::vector<SoundCue>& sounds() const { return sounds_; }
+  // Hears every message sent, to whom, after it was delivered (the front end plays sounds by it).
+  using MessageListener = std::function<void(const Object& to, std::string_view message)>;
+  void set_message_listener(MessageListener listener) { message_listener_ = std::move(listener); }
   Physics& physics() { return physics_; }
 
   // ---- Services ----
@@ -116,6 +129,10 @@ class Scene final : public Services, public ObjectObserver {
   StringMap<std::vector<Object*>> by_name_;
   std::unordered_map<const Object*, std::vector<Binding>> buttons_;
   std::unordered_map<const Object*, StringMap<std::string>> forwards_;
+  std::unordered_map<const Object*, Look> looks_;
+  View view_;
+  std::vector<SoundCue> sounds_;
+  MessageListener message_listener_;
   int send_depth_ = 0;
   double accumulator_ = 0;
   float delta_time_ = 0;

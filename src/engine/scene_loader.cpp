@@ -26,7 +26,7 @@ struct PendingObject {
 class Loader {
  public:
   Loader(std::string file, const Registry& registry, Scene& scene)
-      : file_(std::move(file)), registry_(registry), scene_(scene) {}
+      : file_(std::move(file)), folder_(std::filesystem::path(file_).parent_path()), registry_(registry), scene_(scene) {}
 
   std::vector<Problem> problems;
   std::vector<Problem> warnings;
@@ -37,7 +37,9 @@ class Loader {
       return;
     }
     for (const auto& [key, value] : root.items()) {
-      if (key != "objects" && key != "physics") problem(key, "unknown key; known keys are objects, physics");
+      if (key == "view") scene_.set_view(read_view(value, key, problems));
+      else if (key == "sounds") scene_.set_sounds(read_sounds(value, key, problems));
+      else if (key != "objects" && key != "physics") problem(key, "unknown key; known keys are objects, physics, view, sounds");
     }
     auto objects = root.find("objects");
     if (objects == root.end()) {
@@ -117,11 +119,11 @@ class Loader {
       return;
     }
     static const char* const kKeys[] = {"name", "id", "shown", "position", "scale", "tag", "children", "body",
-                                        "collider", "text", "input", "button", "forward", "components"};
+                                        "collider", "text", "input", "button", "forward", "look", "components"};
     for (const auto& [key, value] : node.items()) {
       if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys)) {
         problem(json_key(place, key), "unknown key; an object has name, id, shown, position, scale, tag, children, "
-                                      "body, collider, text, input, button, forward, components");
+                                      "body, collider, text, input, button, forward, look, components");
       }
     }
     std::string name = "?";
@@ -171,6 +173,9 @@ class Loader {
       }
     }
     read_forwards(node, place, object);
+    if (auto it = node.find("look"); it != node.end()) {
+      if (auto look = read_look(*it, json_key(place, "look"), folder_, problems)) scene_.set_look(object, std::move(*look));
+    }
     pending_.push_back({&object, &node, place});
 
     if (auto it = node.find("children"); it != node.end()) {
@@ -438,6 +443,7 @@ class Loader {
 
  private:
   std::string file_;
+  std::filesystem::path folder_;  // sprite paths may not leave it
   const Registry& registry_;
   Scene& scene_;
   std::vector<PendingObject> pending_;
