@@ -74,10 +74,20 @@ inline constexpr std::array<FloorCheckpoints, 2> kFloorCheckpoints{{
 }};
 
 // Floor N of either course shows the N-th banner.
-inline constexpr std::array<Ref<Object> Teleporting::*, 9> kFloorBanners{{
-    &Teleporting::FinishedFloor1, &Teleporting::FinishedFloor2, &Teleporting::FinishedFloor3,
-    &Teleporting::FinishedFloor4, &Teleporting::FinishedFloor5, &Teleporting::FinishedFloor6,
-    &Teleporting::FinishedFloor7, &Teleporting::FinishedFloor8, &Teleporting::FinishedFloor9,
+struct BannerField {
+  const char* name;
+  Ref<Object> Teleporting::*member;
+};
+inline constexpr std::array<BannerField, 9> kFloorBanners{{
+    {"FinishedFloor1", &Teleporting::FinishedFloor1},
+    {"FinishedFloor2", &Teleporting::FinishedFloor2},
+    {"FinishedFloor3", &Teleporting::FinishedFloor3},
+    {"FinishedFloor4", &Teleporting::FinishedFloor4},
+    {"FinishedFloor5", &Teleporting::FinishedFloor5},
+    {"FinishedFloor6", &Teleporting::FinishedFloor6},
+    {"FinishedFloor7", &Teleporting::FinishedFloor7},
+    {"FinishedFloor8", &Teleporting::FinishedFloor8},
+    {"FinishedFloor9", &Teleporting::FinishedFloor9},
 }};
 
 }  // namespace boingy

@@ -12,7 +12,7 @@ namespace {
 std::vector<CheckpointStep> floor_steps(std::span<const CheckpointStep> steps, std::size_t floor) {
   std::vector<CheckpointStep> out(steps.begin(), steps.end());
   for (CheckpointStep& step : out) {
-    if (step.field == kFloorBanner) step.field = kFloorBanners[floor - 1];
+    if (step.field == kFloorBanner) step.field = kFloorBanners[floor - 1].member;
   }
   return out;
 }
@@ -25,16 +25,8 @@ void Teleporting::describe(Describe<Teleporting>& d) {
       .field("Block3", &T::Block3)
       .field("pause", &T::pause)
       .field("Collected", &T::Collected)
-      .field("OkkButton", &T::OkkButton)
-      .field("FinishedFloor1", &T::FinishedFloor1)
-      .field("FinishedFloor2", &T::FinishedFloor2)
-      .field("FinishedFloor3", &T::FinishedFloor3)
-      .field("FinishedFloor4", &T::FinishedFloor4)
-      .field("FinishedFloor5", &T::FinishedFloor5)
-      .field("FinishedFloor6", &T::FinishedFloor6)
-      .field("FinishedFloor7", &T::FinishedFloor7)
-      .field("FinishedFloor8", &T::FinishedFloor8)
-      .field("FinishedFloor9", &T::FinishedFloor9);
+      .field("OkkButton", &T::OkkButton);
+  for (const BannerField& banner : kFloorBanners) d.field(banner.name, banner.member);
 
   for (const NamedCheckpoint& checkpoint : kCheckpoints) {
     d.op(checkpoint.operation, [row = checkpoint.row](T& t) { t.put_back(row.start, row.steps); });

@@ -1,7 +1,17 @@
 #include "menus/components.h"
 
+#include "menus/pause.h"
+#include "menus/pause_now.h"
+#include "menus/play_next.h"
+#include "menus/save_fonts.h"
+
 namespace boingy {
 
-void register_menus_components(Registry& registry) { (void)registry; }
+void register_menus_components(Registry& registry) {
+  registry.add<PauseNow>("PauseNow");
+  registry.add<Pause>("Pause");
+  registry.add<PlayNext>("PlayNext");
+  registry.add<SaveFonts>("SaveFonts");
+}
 
 }  // namespace boingy
