@@ -1,0 +1,61 @@
+#include "scene/object.h"
+#include "shop/stored_field.h"
+
+namespace boingy {
+
+namespace {
+constexpr std::int32_t kSizeUpgradePrice = 1000;
+constexpr std::int32_t kCastlePrice = 800;
+constexpr const char* kHero = "Boingy";
+}  // namespace
+
+void CurrencySystem::SizePlus1() { step_size(&CurrencySystem::SizeLess, &CurrencySystem::SizeMore, 1.0f); }
+
+void CurrencySystem::SizeMinus1() { step_size(&CurrencySystem::SizeMore, &CurrencySystem::SizeLess, -1.0f); }
+
+// No bound of its own: the signs are on show only where a step is allowed.
+void CurrencySystem::step_size(std::int32_t CurrencySystem::*undone, std::int32_t CurrencySystem::*level,
+                               float sign) {
+  const std::int32_t back = this->*undone;
+  if (back < 0 || back > 2) return;
+  Object& hero = *BoingyMAIN;
+  hero.set_scale(hero.scale() + Vec3{x, y, z} * sign);
+  if (back == 0) {
+    this->*level = saturating_add(this->*level, 1);
+  } else {
+    this->*undone = back - 1;
+  }
+}
+
+void CurrencySystem::BuySizeMore() { buy_size_upgrade(&CurrencySystem::SizeUpgradePlus1); }
+
+void CurrencySystem::BuySizeLess() { buy_size_upgrade(&CurrencySystem::SizeUpgradeMinus1); }
+
+// Neither the upgrade nor the charge is stored here: both wait for the next SavePlayer.
+void CurrencySystem::buy_size_upgrade(std::int32_t CurrencySystem::*upgrades) {
+  if (coins < kSizeUpgradePrice) return;
+  coins -= kSizeUpgradePrice;
+  this->*upgrades = saturating_add(this->*upgrades, 1);
+}
+
+// The course is stored at once, the charge only with the next write of "Coins".
+void CurrencySystem::BuyCastleTheme() {
+  if (coins < kCastlePrice) return;
+  coins -= kCastlePrice;
+  CastleTheme = saturating_add(CastleTheme, 1);
+  constexpr StoredField castle = stored(&CurrencySystem::CastleTheme);
+  services().store().set_int(castle.key, CastleTheme);
+}
+
+void CurrencySystem::EnterCastleTheme() { switch_course("CastleTheme", true); }
+
+void CurrencySystem::BackToNormalTheme() { switch_course("Normal", false); }
+
+// The hero is moved first, so the menus switch only once he is on the other course.
+void CurrencySystem::switch_course(std::string_view message, bool castle) {
+  send(kHero, message);
+  NormalMenu->set_shown(castle);
+  CastleMenu->set_shown(!castle);
+}
+
+}  // namespace boingy
