@@ -22,12 +22,6 @@ inline constexpr Ref<Object> Teleporting::*kFloorBanner = nullptr;
 inline constexpr Vec3 kNormalStart{-22.2f, -1.213f, 0};
 inline constexpr Vec3 kCastleStart{1001.9f, -2.9f, 0};
 
-// Where an operation puts the hero, and what it shows and hides then, in order.
-struct CheckpointRow {
-  Vec3 start;
-  std::span<const CheckpointStep> steps;
-};
-
 namespace checkpoint_steps {
 using T = Teleporting;
 inline constexpr bool kShow = true;
@@ -50,27 +44,22 @@ inline constexpr CheckpointStep kCastleFloor[] = {{&T::Block, kShow},     {&T::B
 inline constexpr CheckpointStep kCastleTheme[] = {{&T::Block3, kShow}};
 }  // namespace checkpoint_steps
 
-struct NamedCheckpoint {
+// One row per operation, or per course for the floor operations: a row with a floor step stands
+// for nine operations, floor N of its course being `operation` followed by N * `floor_step`.
+struct CheckpointRow {
   const char* operation;
-  CheckpointRow row;
+  std::size_t floor_step;  // 0: the row is one operation of that name
+  Vec3 start;
+  std::span<const CheckpointStep> steps;
 };
 
-inline constexpr std::array<NamedCheckpoint, 4> kCheckpoints{{
-    {"Normal", {kNormalStart, checkpoint_steps::kNormal}},
-    {"Fail", {kNormalStart, checkpoint_steps::kFail}},
-    {"Fail2", {kCastleStart, checkpoint_steps::kFail2}},
-    {"CastleTheme", {kCastleStart, checkpoint_steps::kCastleTheme}},
-}};
-
-// The floor operations of one course: floor N of it is "floor" followed by N * `number_step`.
-struct FloorCheckpoints {
-  std::size_t number_step;
-  CheckpointRow row;
-};
-
-inline constexpr std::array<FloorCheckpoints, 2> kFloorCheckpoints{{
-    {1, {kNormalStart, checkpoint_steps::kNormalFloor}},
-    {10, {kCastleStart, checkpoint_steps::kCastleFloor}},
+inline constexpr std::array<CheckpointRow, 6> kCheckpoints{{
+    {"Normal", 0, kNormalStart, checkpoint_steps::kNormal},
+    {"Fail", 0, kNormalStart, checkpoint_steps::kFail},
+    {"Fail2", 0, kCastleStart, checkpoint_steps::kFail2},
+    {"floor", 1, kNormalStart, checkpoint_steps::kNormalFloor},
+    {"floor", 10, kCastleStart, checkpoint_steps::kCastleFloor},
+    {"CastleTheme", 0, kCastleStart, checkpoint_steps::kCastleTheme},
 }};
 
 // Floor N of either course shows the N-th banner.

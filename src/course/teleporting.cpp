@@ -28,15 +28,14 @@ void Teleporting::describe(Describe<Teleporting>& d) {
       .field("OkkButton", &T::OkkButton);
   for (const BannerField& banner : kFloorBanners) d.field(banner.name, banner.member);
 
-  for (const NamedCheckpoint& checkpoint : kCheckpoints) {
-    d.op(checkpoint.operation, [row = checkpoint.row](T& t) { t.put_back(row.start, row.steps); });
-  }
-  for (const FloorCheckpoints& course : kFloorCheckpoints) {
+  for (const CheckpointRow& row : kCheckpoints) {
+    if (row.floor_step == 0) {
+      d.op(row.operation, [start = row.start, steps = row.steps](T& t) { t.put_back(start, steps); });
+      continue;
+    }
     for (std::size_t floor = 1; floor <= kFloorBanners.size(); ++floor) {
-      const std::string name = "floor" + std::to_string(floor * course.number_step);
-      d.op(name, [start = course.row.start, steps = floor_steps(course.row.steps, floor)](T& t) {
-        t.put_back(start, steps);
-      });
+      d.op(row.operation + std::to_string(floor * row.floor_step),
+           [start = row.start, steps = floor_steps(row.steps, floor)](T& t) { t.put_back(start, steps); });
     }
   }
 }
