@@ -30,6 +30,7 @@ Component& Scene::add_component(Object& object, const ComponentType& type) {
   Component& component = *components_.back();
   component.attach(object, *this, type);
   object.add_component(component);
+  unstarted_.push_back(&component);
   if (type.has_update()) updated_.push_back(&component);
   if (type.has_fixed_update()) fixed_updated_.push_back(&component);
   return component;
@@ -102,9 +103,12 @@ void Scene::fixed_step_once() {
 }
 
 void Scene::run_starts() {
-  for (auto& component : components_) {
+  if (unstarted_.empty()) return;
+  // Started ones leave the list (a start can also happen earlier, before a first callback).
+  for (Component* component : unstarted_) {
     if (!component->started() && component->object().visible()) ensure_started(*component);
   }
+  std::erase_if(unstarted_, [](const Component* c) { return c->started(); });
 }
 
 void Scene::deliver_physics_events() {

@@ -124,6 +124,7 @@ class Scene final : public Services, public ObjectObserver {
   Physics physics_;
   std::vector<std::unique_ptr<Object>> objects_;  // depth-first scene order
   std::vector<std::unique_ptr<Component>> components_;  // scene order, then component order
+  std::vector<Component*> unstarted_;      // not started yet, in the same order
   std::vector<Component*> updated_;        // those with a per-frame callback, in the same order
   std::vector<Component*> fixed_updated_;  // those with a per-step callback
   StringMap<std::vector<Object*>> by_name_;
