@@ -10,6 +10,10 @@
 #include "engine/runner.h"
 #include "engine/scene_loader.h"
 #include "platform/calendar.h"
+#if BOINGY_HAS_FRONTEND
+#include "frontend/play.h"
+#include "frontend/screenshot.h"
+#endif
 
 namespace {
 
@@ -87,14 +91,27 @@ int main(int argc, char** argv) {
       else run.settings = value;
     }
     if (run.scene.empty() || run.script.empty()) return usage("run needs --scene and --script");
+#if BOINGY_HAS_FRONTEND
+    run.screenshot = frontend::take_screenshot;
+#endif
     return run_scenario(run, registry, std::cout);
   }
 
   if (command == "play") {
     if (auto problem = read_options(args, 2, {"--scene", "--store", "--settings"}, options)) return usage(*problem);
+#if BOINGY_HAS_FRONTEND
+    frontend::PlayOptions play;
+    for (const auto& [name, value] : options) {
+      if (name == "--scene") play.scene = value;
+      else if (name == "--store") play.store = value;
+      else play.settings = value;
+    }
+    return frontend::play(play, registry);
+#else
     std::cerr << "boingy: this build has no window yet. Play the shipped scene headless with:\n"
               << "  boingy run --scene " << kDefaultScene << " --script assets/scripts/demo.json\n";
     return 1;
+#endif
   }
 
   return usage("unknown command \"" + command + "\"");

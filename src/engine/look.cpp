@@ -1,22 +1,283 @@
 #include "engine/look.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "engine/json_file.h"
+#include "engine/scene.h"
+
 namespace boingy {
 
-// The front end fills these in with the keys it draws from; until then nothing is accepted.
-std::optional<Look> read_look(const nlohmann::json&, const std::string& place, const std::filesystem::path&,
+using nlohmann::json;
+
+namespace {
+
+constexpr double kMaxSize = 1e6;
+constexpr double kMaxTextSize = 1e4;
+constexpr int kMaxLogical = 8192;
+
+class Reader {
+ public:
+  explicit Reader(std::vector<Problem>& problems) : problems_(problems) {}
+
+  bool fail(const std::string& place, std::string reason) {
+    problems_.push_back({place, std::move(reason)});
+    return false;
+  }
+
+  std::optional<std::uint32_t> color(const json& v, const std::string& place) {
+    const std::string text = v.is_string() ? v.get<std::string>() : std::string();
+    const bool shaped = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+                        std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!shaped) {
+      fail(place, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + v.dump());
+      return std::nullopt;
+    }
+    std::uint32_t rgba = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+    return text.size() == 7 ? (rgba << 8) | 0xffu : rgba;
+  }
+
+  // A number above 0 and at most `limit`.
+  std::optional<float> positive(const json& v, const std::string& place, double limit) {
+    if (!v.is_number()) {
+      fail(place, std::string("expected a number, found ") + json_kind(v));
+      return std::nullopt;
+    }
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d <= 0 || d > limit) {
+      fail(place, "expected a number above 0 and at most " + std::to_string(static_cast<std::int64_t>(limit)) + ", found " + v.dump());
+      return std::nullopt;
+    }
+    return static_cast<float>(d);
+  }
+
+  std::optional<Vec2> size(const json& v, const std::string& place) {
+    if (!v.is_array() || v.size() != 2) {
+      fail(place, std::string("expected [w, h], found ") + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
+      return std::nullopt;
+    }
+    auto w = positive(v[0], json_index(place, 0), kMaxSize);
+    auto h = positive(v[1], json_index(place, 1), kMaxSize);
+    if (!w || !h) return std::nullopt;
+    return Vec2{*w, *h};
+  }
+
+  std::optional<int> integer(const json& v, const std::string& place, std::int64_t low, std::int64_t high) {
+    const bool whole = v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(high));
+    if (!whole || v.get<std::int64_t>() < low || v.get<std::int64_t>() > high) {
+      fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " + v.dump());
+      return std::nullopt;
+    }
+    return static_cast<int>(v.get<std::int64_t>());
+  }
+
+  std::optional<bool> boolean(const json& v, const std::string& place) {
+    if (!v.is_boolean()) {
+      fail(place, std::string("expected a bool, found ") + json_kind(v));
+      return std::nullopt;
+    }
+    return v.get<bool>();
+  }
+
+  // A sprite path names a .png or .svg file inside the scene's folder, symbolic links followed.
+  std::optional<std::filesystem::path> sprite(const json& v, const std::string& place, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    if (!v.is_string() || v.get<std::string>().empty()) {
+      fail(place, std::string("expected a file path relative to the scene file's folder, found ") +
+                      (v.is_string() ? "an empty string" : json_kind(v)));
+      return std::nullopt;
+    }
+    const std::string text = v.get<std::string>();
+    const fs::path relative(text);
+    if (relative.is_absolute() || relative.has_root_path()) {
+      fail(place, "the sprite path \"" + text + "\" is absolute; give it relative to the scene file's folder");
+      return std::nullopt;
+    }
+    if (std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
+      fail(place, "the sprite path \"" + text + "\" goes up with \"..\"; a sprite must lie inside the scene file's folder");
+      return std::nullopt;
+    }
+    std::string extension = relative.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extension != ".png" && extension != ".svg") {
+      fail(place, "the sprite \"" + text + "\" is neither a .png nor a .svg file");
+      return std::nullopt;
+    }
+    const fs::path base = folder.empty() ? fs::path(".") : folder;
+    std::error_code ec;
+    const fs::path root = fs::canonical(base, ec);
+    if (ec) {
+      fail(place, "the scene file's folder cannot be resolved: " + ec.message());
+      return std::nullopt;
+    }
+    const fs::path file = fs::canonical(root / relative, ec);
+    if (ec) {
+      fail(place, "the sprite \"" + text + "\" cannot be found: " + ec.message());
+      return std::nullopt;
+    }
+    const auto [stop, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (stop != root.end()) {
+      fail(place, "the sprite \"" + text + "\" leads outside the scene file's folder through a symbolic link");
+      return std::nullopt;
+    }
+    if (!fs::is_regular_file(file, ec)) {
+      fail(place, "the sprite \"" + text + "\" is not a regular file");
+      return std::nullopt;
+    }
+    return file;
+  }
+
+  // A REF or an array of them. Their existence is checked once the objects are loaded.
+  std::vector<std::string> refs(const json& v, const std::string& place) {
+    std::vector<std::string> out;
+    auto one = [&](const json& r, const std::string& at) {
+      if (r.is_string() && !r.get<std::string>().empty()) out.push_back(r.get<std::string>());
+      else fail(at, std::string("expected a button's REF (an id or a name), found ") + (r.is_string() ? "an empty string" : json_kind(r)));
+    };
+    if (v.is_array()) {
+      for (std::size_t i = 0; i < v.size(); ++i) one(v[i], json_index(place, i));
+    } else {
+      one(v, place);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<Problem>& problems_;
+};
+
+}  // namespace
+
+std::optional<Look> read_look(const json& value, const std::string& place, const std::filesystem::path& folder,
                               std::vector<Problem>& problems) {
-  problems.push_back({place, "this build does not draw; \"look\" is not supported yet"});
-  return std::nullopt;
+  Reader r(problems);
+  if (!value.is_object()) {
+    r.fail(place, std::string("expected an object of look keys, found ") + json_kind(value));
+    return std::nullopt;
+  }
+  const std::size_t before = problems.size();
+  Look look;
+  bool colored = false;
+  for (const auto& [key, v] : value.items()) {
+    const std::string at = json_key(place, key);
+    if (key == "sprite") {
+      if (auto p = r.sprite(v, at, folder)) look.sprite = *p;
+    } else if (key == "color") {
+      if (auto c = r.color(v, at)) look.color = *c;
+      colored = true;
+    } else if (key == "shape") {
+      if (v == "box") look.shape = Look::Shape::Box;
+      else if (v == "circle") look.shape = Look::Shape::Circle;
+      else r.fail(at, "expected \"box\" or \"circle\", found " + v.dump());
+    } else if (key == "size") {
+      if (auto s = r.size(v, at)) look.size = *s;
+    } else if (key == "layer") {
+      if (auto l = r.integer(v, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) look.layer = *l;
+    } else if (key == "screen") {
+      if (auto b = r.boolean(v, at)) look.screen = *b;
+    } else if (key == "text_size") {
+      if (auto s = r.positive(v, at, kMaxTextSize)) look.text_size = *s;
+    } else if (key == "text_color") {
+      if (auto c = r.color(v, at)) look.text_color = *c;
+    } else {
+      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color");
+    }
+  }
+  if (colored && look.shape == Look::Shape::None) look.shape = Look::Shape::Box;
+  if (problems.size() != before) return std::nullopt;
+  return look;
 }
 
-View read_view(const nlohmann::json&, const std::string& place, std::vector<Problem>& problems) {
-  problems.push_back({place, "this build does not draw; \"view\" is not supported yet"});
-  return {};
+View read_view(const json& value, const std::string& place, std::vector<Problem>& problems) {
+  Reader r(problems);
+  View view;
+  if (!value.is_object()) {
+    r.fail(place, std::string("expected an object of view keys, found ") + json_kind(value));
+    return view;
+  }
+  for (const auto& [key, v] : value.items()) {
+    const std::string at = json_key(place, key);
+    if (key == "height") {
+      if (auto h = r.positive(v, at, kMaxSize)) view.height = *h;
+    } else if (key == "logical") {
+      if (!v.is_array() || v.size() != 2) {
+        r.fail(at, std::string("expected [w, h] in logical pixels, found ") + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
+        continue;
+      }
+      auto w = r.integer(v[0], json_index(at, 0), 1, kMaxLogical);
+      auto h = r.integer(v[1], json_index(at, 1), 1, kMaxLogical);
+      if (w && h) {
+        view.logical_width = *w;
+        view.logical_height = *h;
+      }
+    } else if (key == "background") {
+      if (auto c = r.color(v, at)) view.background = *c;
+    } else if (key == "pause") {
+      view.pause = r.refs(v, at);
+    } else if (key == "back") {
+      view.back = r.refs(v, at);
+    } else {
+      r.fail(at, "unknown key; a view has height, logical, background, pause, back");
+    }
+  }
+  return view;
 }
 
-std::vector<SoundCue> read_sounds(const nlohmann::json&, const std::string& place, std::vector<Problem>& problems) {
-  problems.push_back({place, "this build has no sound; \"sounds\" is not supported yet"});
-  return {};
+std::vector<SoundCue> read_sounds(const json& value, const std::string& place, std::vector<Problem>& problems) {
+  Reader r(problems);
+  std::vector<SoundCue> sounds;
+  if (!value.is_object()) {
+    r.fail(place, std::string("expected {\"Message\": \"cue\"}, found ") + json_kind(value));
+    return sounds;
+  }
+  for (const auto& [message, v] : value.items()) {
+    const std::string at = json_key(place, message);
+    if (message.empty()) {
+      r.fail(at, "a message name must not be empty");
+      continue;
+    }
+    const auto known = std::find(kCueNames.begin(), kCueNames.end(), v.is_string() ? v.get<std::string>() : std::string());
+    if (known == kCueNames.end()) {
+      r.fail(at, "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\" or \"button\"; found " + v.dump());
+      continue;
+    }
+    sounds.push_back({message, static_cast<Cue>(known - kCueNames.begin())});
+  }
+  return sounds;
+}
+
+ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems) {
+  auto resolve = [&](const std::vector<std::string>& refs, const std::string& key) {
+    std::vector<Object*> out;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+      const std::string& ref = refs[i];
+      const std::string place = refs.size() == 1 ? "view." + key : json_index("view." + key, i);
+      Object* found = nullptr;
+      int named = 0;
+      for (const auto& object : scene.objects()) {
+        if (object->id() == ref) {
+          found = object.get();
+          named = 1;
+          break;
+        }
+        if (object->name() == ref && named++ == 0) found = object.get();
+      }
+      if (named == 0) problems.push_back({place, "no object has the id or name \"" + ref + "\""});
+      else if (named > 1) {
+        problems.push_back({place, "the name \"" + ref + "\" is ambiguous: " + std::to_string(named) +
+                                       " objects bear it; give the one meant an id"});
+      } else if (scene.button(*found) == nullptr) {
+        problems.push_back({place, "the object \"" + ref + "\" has no button"});
+      } else {
+        out.push_back(found);
+      }
+    }
+    return out;
+  };
+  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back")};
 }
 
 }  // namespace boingy

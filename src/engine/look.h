@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,28 +15,45 @@
 
 namespace boingy {
 
+class Object;
+class Scene;
+
 // How an object is drawn: the scene file's "look" key. The core never reads it; the front end does.
+// See docs/scene-files.md, "Drawing".
 struct Look {
-  std::filesystem::path sprite;  // resolved, inside the scene's folder; empty: a filled shape
-  std::uint32_t color = 0xffffffff;  // RGBA
-  bool circle = false;
+  enum class Shape { None, Box, Circle };
+
+  std::filesystem::path sprite;      // resolved, inside the scene's folder; empty: no sprite
+  std::uint32_t color = 0xffffffff;  // RGBA: the shape's fill, or the sprite's tint
+  Shape shape = Shape::None;         // drawn when there is no sprite; a colour alone gives a box
   Vec2 size{1, 1};  // world units (or logical pixels on the screen), before the world scale
   int layer = 0;
-  bool screen = false;  // drawn over the world, in logical pixels from the screen's centre
+  bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
+  float text_size = 0;  // the label's line height, in the units of `size`; 0: the default
+  std::uint32_t text_color = 0xffffffff;  // RGBA
 };
 
-// The scene file's top-level "view" key: what the camera shows.
+// The scene file's top-level "view" key: what the camera shows, and the buttons keys stand for.
 struct View {
   float height = 10;  // world units from the bottom to the top of the screen
   int logical_width = 1280;
   int logical_height = 720;
   std::uint32_t background = 0x87ceebff;
+  // REFs, as written: the buttons that losing focus and Esc press during a run, and those that
+  // Esc presses to go back (close a shop page). The first one shown is pressed.
+  std::vector<std::string> pause;
+  std::vector<std::string> back;
 };
+
+// The sound effects the front end synthesizes.
+enum class Cue { Jump, Coin, Bonus, Floor, Fall, Purchase, Button };
+inline constexpr std::array<std::string_view, 7> kCueNames{"jump", "coin", "bonus", "floor", "fall", "purchase", "button"};
+inline std::string_view cue_name(Cue cue) { return kCueNames[static_cast<std::size_t>(cue)]; }
 
 // The scene file's top-level "sounds" key: message names mapped to sound cues.
 struct SoundCue {
   std::string message;
-  std::string cue;
+  Cue cue;
 };
 
 // Each reader checks its value and appends every problem found; `folder` is the scene's folder,
@@ -43,5 +62,16 @@ std::optional<Look> read_look(const nlohmann::json& value, const std::string& pl
                               std::vector<Problem>& problems);
 View read_view(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 std::vector<SoundCue> read_sounds(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
+
+// The view's pause and back buttons, resolved in a loaded scene.
+struct ViewButtons {
+  std::vector<Object*> pause;
+  std::vector<Object*> back;
+};
+
+// Resolves the view's REFs as the loader resolves a button's (an id, or a name only one object
+// bears); each must name an object that has a button. Appends a problem ("view.pause[1]": reason)
+// for each that does not, and leaves it out.
+ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems);
 
 }  // namespace boingy

@@ -202,6 +202,9 @@ Settings load_settings(const std::filesystem::path& path) {
       read_promo_codes(node, settings, problems);
     } else if (key.str() == "social_url") {
       read_social_url(node, settings, problems);
+    } else if (key.str() == "sound") {
+      if (const toml::value<bool>* sound = node.as_boolean()) settings.sound = sound->get();
+      else problems.add(node.source(), "sound", "expected true or false");
     } else {
       problems.add(key.source(), key_place(key.str()), "unknown key; known keys are promo_codes, social_url");
     }

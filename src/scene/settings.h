@@ -6,10 +6,12 @@
 namespace boingy {
 
 // The game's settings beyond the scene: the five promo codes, in the order in which the code button
-// tests them, and the address of the game's social-network page (empty when none is set).
+// tests them, the address of the game's social-network page (empty when none is set), and whether
+// the window plays sound.
 struct Settings {
   std::array<std::string, 5> promo_codes{"KXPEARLKX", "TUBERYTUB", "FLAKEFLAKE", "HJGFRUBYX", "WXQZ"};
   std::string social_url;
+  bool sound = true;
 };
 
 }  // namespace boingy

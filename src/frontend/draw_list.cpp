@@ -1,0 +1,82 @@
+#include "frontend/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace boingy::frontend {
+
+DrawList::DrawList(const Scene& scene) {
+  // Scene order is depth-first, so a parent's space is known before its children's.
+  std::unordered_map<const Object*, bool> screen;
+  for (const auto& owned : scene.objects()) {
+    Object* object = owned.get();
+    const Look* look = scene.look(*object);
+    const bool inherited = object->parent() != nullptr && screen[object->parent()];
+    const bool on_screen = inherited || (look != nullptr && look->screen);
+    screen[object] = on_screen;
+    if (look != nullptr) items_.push_back({object, look, on_screen});
+  }
+  std::stable_sort(items_.begin(), items_.end(), [](const Drawable& a, const Drawable& b) {
+    if (a.screen != b.screen) return !a.screen;
+    return a.look->layer < b.look->layer;
+  });
+
+  for (const auto& object : scene.objects()) {
+    for (const Component* c : object->components()) {
+      if (c->type().name() == "CameraControll") {
+        camera_ = object.get();
+        return;
+      }
+    }
+  }
+  for (const auto& object : scene.objects()) {
+    if (object->name() == "MainCamera") {
+      camera_ = object.get();
+      return;
+    }
+  }
+}
+
+Projection DrawList::projection(const View& view) const {
+  Vec2 at{};
+  if (camera_ != nullptr) {
+    const Vec3 p = camera_->position();
+    at = {p.x, p.y};
+  }
+  return Projection(view, at);
+}
+
+Rect drawn_rect(const Drawable& d, const Projection& projection) {
+  const Vec3 position = d.object->position();
+  const Vec3 scale = d.object->world_scale();
+  float w = d.look->size.x * std::fabs(scale.x);
+  float h = d.look->size.y * std::fabs(scale.y);
+  Vec2 centre;
+  if (d.screen) {
+    centre = projection.screen({position.x, position.y});
+  } else {
+    w *= projection.pixels_per_unit();
+    h *= projection.pixels_per_unit();
+    centre = projection.world({position.x, position.y});
+  }
+  return {centre.x - w / 2, centre.y - h / 2, w, h};
+}
+
+float label_pixels(const Drawable& d, const Projection& projection) {
+  const float size = d.look->text_size > 0 ? d.look->text_size : (d.screen ? kScreenTextSize : kWorldTextSize);
+  const float scaled = size * std::fabs(d.object->world_scale().y);
+  return d.screen ? scaled : scaled * projection.pixels_per_unit();
+}
+
+Object* hit_test(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point) {
+  const std::vector<Drawable>& items = list.items();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    Object& object = *it->object;
+    if (!object.visible() || (scene.button(object) == nullptr && !object.is_input_field())) continue;
+    if (drawn_rect(*it, projection).contains(point)) return &object;
+  }
+  return nullptr;
+}
+
+}  // namespace boingy::frontend

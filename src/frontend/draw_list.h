@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/scene.h"
+#include "frontend/geometry.h"
+
+namespace boingy::frontend {
+
+// A label's line height when the look gives none: in logical pixels on the screen, in world units
+// in the world.
+inline constexpr float kScreenTextSize = 32;
+inline constexpr float kWorldTextSize = 0.5f;
+
+// An object that has a look, with the space it is drawn in.
+struct Drawable {
+  Object* object;
+  const Look* look;
+  bool screen;  // its own look's `screen`, or an ancestor's
+};
+
+// What a scene draws, in drawing order: world objects, then screen-space objects over them; within
+// each, by layer, then in scene order. A scene's objects and looks are fixed once it is loaded, so
+// the order is worked out once; each frame only skips the objects not shown.
+class DrawList {
+ public:
+  explicit DrawList(const Scene& scene);
+
+  const std::vector<Drawable>& items() const { return items_; }
+  // The first object in scene order that carries a CameraControll, else the one named
+  // "MainCamera", else none (the camera stays at the origin).
+  const Object* camera() const { return camera_; }
+  Projection projection(const View& view) const;
+
+ private:
+  std::vector<Drawable> items_;
+  const Object* camera_ = nullptr;
+};
+
+// The rectangle an object is drawn in: its look's size times its world scale (negative scales
+// mirror, they do not shrink), centred on its position.
+Rect drawn_rect(const Drawable& d, const Projection& projection);
+
+// The line height of a drawable's label in logical pixels.
+float label_pixels(const Drawable& d, const Projection& projection);
+
+// The topmost button or input field shown under `point` (logical pixels), or null. Only buttons and
+// input fields take the pointer: a label or a picture drawn over a button does not hide it.
+Object* hit_test(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point);
+
+}  // namespace boingy::frontend

@@ -1,0 +1,80 @@
+#include "frontend/fonts.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include <fontconfig/fontconfig.h>
+
+namespace boingy::frontend {
+
+namespace {
+
+// Past these a font is not opened at the size asked: glyphs that large only cost memory.
+constexpr int kMinPixels = 4;
+constexpr int kMaxPixels = 400;
+
+}  // namespace
+
+FontLibrary::FontLibrary() : config_(FcInitLoadConfigAndFonts()) {}
+
+FontLibrary::~FontLibrary() {
+  fonts_.clear();
+  if (config_ != nullptr) FcConfigDestroy(config_);
+}
+
+// fontconfig always answers with its best match, which for an unknown name is some other family:
+// `exact` says whether the match bears the family asked for.
+std::string FontLibrary::match(const std::string& family, bool& exact) const {
+  exact = false;
+  if (config_ == nullptr) return {};
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(config_, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(config_, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (found == nullptr) return {};
+  std::string file;
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch) file = reinterpret_cast<const char*>(value);
+  for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+    if (strcasecmp(reinterpret_cast<const char*>(value), family.c_str()) == 0) exact = true;
+  }
+  FcPatternDestroy(found);
+  return file;
+}
+
+const std::string& FontLibrary::file_for(const std::string& family) {
+  if (auto it = files_.find(family); it != files_.end()) return it->second;
+  bool exact = false;
+  std::string file = match(family, exact);
+  if (!exact && family != kDefaultFontFamily) {
+    std::cerr << "boingy: no installed font matches \"" << family << "\"; its text is drawn with " << kDefaultFontFamily
+              << '\n';
+    file = file_for(kDefaultFontFamily);
+  } else if (!exact) {
+    std::cerr << "boingy: the default font " << kDefaultFontFamily << " is not installed; "
+              << (file.empty() ? "labels are not drawn" : "labels use the closest match, " + file) << '\n';
+  }
+  return files_.emplace(family, std::move(file)).first->second;
+}
+
+TTF_Font* FontLibrary::get(const std::optional<std::string>& family, int pixels) {
+  const std::string& name = family && !family->empty() ? *family : std::string(kDefaultFontFamily);
+  const std::string& file = file_for(name);
+  if (file.empty()) return nullptr;
+  pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
+  auto key = std::make_pair(file, pixels);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  FontHandle font(TTF_OpenFont(file.c_str(), pixels));
+  if (!font && !said_no_font_) {
+    said_no_font_ = true;
+    std::cerr << "boingy: " << file << ": cannot be opened as a font (" << TTF_GetError() << ")\n";
+  }
+  return fonts_.emplace(std::move(key), std::move(font)).first->second.get();
+}
+
+}  // namespace boingy::frontend

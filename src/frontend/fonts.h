@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <SDL_ttf.h>
+
+#include "frontend/sdl_handles.h"
+
+struct _FcConfig;
+
+namespace boingy::frontend {
+
+inline constexpr const char* kDefaultFontFamily = "DejaVu Sans";
+
+// Fonts by family name, found through fontconfig, opened once per file and pixel size. A name that
+// no installed font matches is not an error: its text is drawn with the default family, and stderr
+// says so once for that name.
+class FontLibrary {
+ public:
+  FontLibrary();
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  // The font for `family` (unset or empty: the default) at `pixels` em size; null only when no font
+  // at all can be opened.
+  TTF_Font* get(const std::optional<std::string>& family, int pixels);
+
+ private:
+  // The font file for a family, resolved once; empty when there is none.
+  const std::string& file_for(const std::string& family);
+  std::string match(const std::string& family, bool& exact) const;
+
+  ::_FcConfig* config_ = nullptr;
+  std::map<std::string, std::string, std::less<>> files_;
+  std::map<std::pair<std::string, int>, FontHandle> fonts_;
+  bool said_no_font_ = false;
+};
+
+}  // namespace boingy::frontend

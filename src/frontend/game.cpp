@@ -1,0 +1,182 @@
+#include "frontend/game.h"
+
+#include <cmath>
+
+#include "frontend/text_entry.h"
+
+namespace boingy::frontend {
+
+namespace {
+
+const Object* find_hero(const Scene& scene) {
+  for (const auto& object : scene.objects()) {
+    if (object->name() == "Boingy") return object.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts)
+    : scene_(scene),
+      buttons_(std::move(buttons)),
+      store_(store),
+      window_(window),
+      audio_(audio),
+      painter_(window.renderer(), scene, fonts),
+      pointer_(scene.view().logical_width, scene.view().logical_height),
+      cues_(scene.sounds()),
+      hero_(find_hero(scene)) {
+  scene_.set_message_listener([this](const Object&, std::string_view message) { cues_.heard(message); });
+  // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.
+  SDL_StopTextInput();
+}
+
+Game::~Game() {
+  scene_.set_message_listener(nullptr);
+  end_focus();
+}
+
+bool Game::frame() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (!handle(event)) return false;
+  }
+
+  if (focused_ != nullptr && !focused_->visible()) end_focus();
+  scene_.set_pointer_held(pointer_.held_in_frame());
+  for (const Vec2 point : pointer_.releases()) release_at(point);
+  pointer_.next_frame();
+
+  scene_.run_frame(clock_.tick());
+  if (hero_ != nullptr && hero_->visible() && hero_->body() != nullptr) {
+    cues_.hero(hero_->body()->velocity().y, scene_.pointer_held());
+  }
+  const auto due = cues_.take();
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    if (due[i]) audio_.play(static_cast<Cue>(i));
+  }
+
+  if (!window_.minimized()) {
+    painter_.draw(scene_, focused_);
+    SDL_RenderPresent(window_.renderer());
+  }
+  store_.commit();
+  return true;
+}
+
+bool Game::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      return false;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      go_to_background();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      come_back();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          go_to_background();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          come_back();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      handle_key(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, event.text.text);
+      break;
+    default:
+      pointer_.handle(event);
+      break;
+  }
+  return true;
+}
+
+void Game::handle_key(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode code = key.keysym.sym;
+  const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+  if (code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0)) {
+    if (key.repeat == 0) window_.toggle_fullscreen();
+    return;
+  }
+  if (focused_ != nullptr) {
+    if (code == SDLK_BACKSPACE && focused_->text_label() != nullptr) erase_last_character(focused_->text_label()->text);
+    else if (enter || code == SDLK_ESCAPE) end_focus();
+    return;
+  }
+  if (key.repeat != 0) return;
+  if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) escape();
+  else if (code == SDLK_m) audio_.toggle_mute();
+}
+
+void Game::release_at(Vec2 point) {
+  Object* hit = hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), point);
+  if (hit != nullptr && hit->is_input_field()) focus(hit);
+  else end_focus();
+  if (hit != nullptr && scene_.button(*hit) != nullptr && scene_.press(*hit)) cues_.pressed();
+}
+
+bool Game::press_first_shown(const std::vector<Object*>& buttons) {
+  for (Object* button : buttons) {
+    if (button->visible()) return scene_.press(*button);
+  }
+  return false;
+}
+
+void Game::go_to_background() {
+  if (in_background_) return;
+  in_background_ = true;
+  // The button-up that ends a hold may never come while the window is away.
+  pointer_.reset();
+  scene_.set_pointer_held(false);
+  press_first_shown(buttons_.pause);
+  // The system may end a game in the background without another word.
+  store_.commit();
+}
+
+void Game::come_back() {
+  in_background_ = false;
+  clock_.reset();
+}
+
+void Game::escape() {
+  if (press_first_shown(buttons_.back) || press_first_shown(buttons_.pause)) cues_.pressed();
+}
+
+void Game::focus(Object* field) {
+  if (focused_ == field) return;
+  focused_ = field;
+  // The rectangle tells an input method where to show its candidates, in window coordinates.
+  for (const Drawable& d : painter_.draw_list().items()) {
+    if (d.object != field) continue;
+    const Rect r = drawn_rect(d, painter_.projection(scene_));
+    const Letterbox box = window_.letterbox();
+    const Vec2 top_left = box.to_window({r.x, r.y});
+    SDL_Rect area{static_cast<int>(top_left.x), static_cast<int>(top_left.y), static_cast<int>(std::ceil(r.w * box.scale)),
+                  static_cast<int>(std::ceil(r.h * box.scale))};
+    SDL_SetTextInputRect(&area);
+  }
+  SDL_StartTextInput();
+}
+
+void Game::end_focus() {
+  if (focused_ == nullptr) return;
+  focused_ = nullptr;
+  SDL_StopTextInput();
+}
+
+}  // namespace boingy::frontend

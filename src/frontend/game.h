@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/look.h"
+#include "engine/scene.h"
+#include "frontend/audio.h"
+#include "frontend/cue_board.h"
+#include "frontend/fonts.h"
+#include "frontend/frame_clock.h"
+#include "frontend/painter.h"
+#include "frontend/pointer.h"
+#include "frontend/window.h"
+#include "platform/store.h"
+
+namespace boingy::frontend {
+
+// The game in its window, one frame per call of frame(): poll the events, hand the input to the
+// scene, run the scene's frame, draw it, commit the store. frame() returns instead of looping, so
+// the desktop's plain loop or a browser's animation callback can drive it.
+class Game {
+ public:
+  // `buttons`: the view's pause and back buttons, resolved.
+  Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Runs one frame; false once the player has closed the window (nothing was run then).
+  bool frame();
+
+ private:
+  // Handles one event; false when it asks the game to quit.
+  bool handle(const SDL_Event& event);
+  void handle_key(const SDL_KeyboardEvent& key);
+  void release_at(Vec2 point);
+  // Presses the first shown of `buttons`; whether one was pressed.
+  bool press_first_shown(const std::vector<Object*>& buttons);
+  void go_to_background();
+  void come_back();
+  void escape();
+  void focus(Object* field);
+  void end_focus();
+
+  Scene& scene_;
+  ViewButtons buttons_;
+  PrefStore& store_;
+  Window& window_;
+  Audio& audio_;
+  Painter painter_;
+  Pointer pointer_;
+  CueBoard cues_;
+  FrameClock clock_;
+  const Object* hero_ = nullptr;
+  Object* focused_ = nullptr;
+  bool in_background_ = false;
+};
+
+}  // namespace boingy::frontend

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "frontend/fonts.h"
+#include "frontend/sdl_handles.h"
+#include "scene/text_label.h"
+
+namespace boingy::frontend {
+
+// A label's text rendered in white (its colour is applied when it is drawn), with what it was
+// rendered from.
+struct LabelTexture {
+  TextureHandle texture;  // null for an empty text
+  int width = 0;
+  int height = 0;
+  std::string text;
+  std::optional<std::string> font;
+  int pixels = 0;
+};
+
+// One rendered text per drawn label, made again only when its text, font or size changes: labels
+// change a few times a second at most, while frames come sixty times.
+class LabelCache {
+ public:
+  LabelCache(SDL_Renderer* renderer, FontLibrary& fonts, std::size_t slots)
+      : renderer_(renderer), fonts_(fonts), slots_(slots) {}
+
+  const LabelTexture& get(std::size_t slot, const TextLabel& label, int pixels);
+
+ private:
+  SDL_Renderer* renderer_;
+  FontLibrary& fonts_;
+  std::vector<LabelTexture> slots_;
+};
+
+}  // namespace boingy::frontend

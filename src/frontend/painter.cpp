@@ -1,0 +1,125 @@
+#include "frontend/painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace boingy::frontend {
+
+namespace {
+
+constexpr int kDiscSize = 256;
+
+SDL_Color rgba(std::uint32_t c) {
+  return {static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c)};
+}
+
+SDL_FRect to_sdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+void tint(SDL_Texture* texture, std::uint32_t color) {
+  const SDL_Color c = rgba(color);
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+}
+
+// SDL draws no circles: a disc with a soft one-pixel edge, drawn scaled and tinted, stands in.
+TextureHandle make_disc(SDL_Renderer* renderer) {
+  SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  SDL_LockSurface(surface.get());
+  const float radius = kDiscSize / 2.0f;
+  for (int y = 0; y < kDiscSize; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < kDiscSize; ++x) {
+      const float d = std::hypot(x + 0.5f - radius, y + 0.5f - radius);
+      const float coverage = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+      row[x] = (static_cast<Uint32>(coverage * 255 + 0.5f) << 24) | 0x00ffffffu;
+    }
+  }
+  SDL_UnlockSurface(surface.get());
+  TextureHandle texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+  if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+}  // namespace
+
+Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
+    : renderer_(renderer),
+      list_(scene),
+      sprites_(renderer, list_, list_.projection(scene.view())),
+      labels_(renderer, fonts, list_.items().size()),
+      disc_(make_disc(renderer)) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Painter::draw(const Scene& scene, const Object* focused) {
+  const View& view = scene.view();
+  const Projection projection = list_.projection(view);
+  // Clearing paints the whole window, bars included; the background fills only the logical screen.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Rect screen = projection.logical_screen();
+  const SDL_Color bg = rgba(view.background);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+  const SDL_FRect whole = to_sdl(screen);
+  SDL_RenderFillRectF(renderer_, &whole);
+
+  const std::vector<Drawable>& items = list_.items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Drawable& d = items[i];
+    if (!d.object->visible()) continue;
+    const Rect r = drawn_rect(d, projection);
+    if (r.overlaps(screen)) draw_body(d, r);
+    if (d.object->text_label() != nullptr) draw_label(i, d, r, projection, d.object == focused);
+  }
+}
+
+void Painter::draw_body(const Drawable& d, const Rect& r) {
+  const Look& look = *d.look;
+  const SDL_FRect dst = to_sdl(r);
+  SDL_Texture* sprite = look.sprite.empty() ? nullptr : sprites_.find(look.sprite);
+  if (sprite != nullptr) {
+    const Vec3 scale = d.object->world_scale();
+    const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    tint(sprite, look.color);
+    if (flip == 0) SDL_RenderCopyF(renderer_, sprite, nullptr, &dst);
+    else SDL_RenderCopyExF(renderer_, sprite, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+  // A sprite that could not be loaded leaves its object a box in the look's colour.
+  const bool lost_sprite = !look.sprite.empty();
+  if (look.shape == Look::Shape::Circle && !lost_sprite && disc_) {
+    tint(disc_.get(), look.color);
+    SDL_RenderCopyF(renderer_, disc_.get(), nullptr, &dst);
+  } else if (look.shape != Look::Shape::None || lost_sprite) {
+    const SDL_Color c = rgba(look.color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &dst);
+  }
+}
+
+void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused) {
+  const int pixels = static_cast<int>(std::lround(label_pixels(d, p)));
+  if (pixels < 1) return;
+  const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels);
+  const float cx = r.x + r.w / 2;
+  const float cy = r.y + r.h / 2;
+  const SDL_Color c = rgba(d.look->text_color);
+  if (text.texture) {
+    const SDL_FRect dst{std::round(cx - text.width / 2.0f), std::round(cy - text.height / 2.0f),
+                        static_cast<float>(text.width), static_cast<float>(text.height)};
+    const Rect bounds{dst.x, dst.y, dst.w, dst.h};
+    if (bounds.overlaps(p.logical_screen())) {
+      tint(text.texture.get(), d.look->text_color);
+      SDL_RenderCopyF(renderer_, text.texture.get(), nullptr, &dst);
+    }
+  }
+  if (focused) {
+    const float height = text.height > 0 ? static_cast<float>(text.height) : pixels * 1.2f;
+    const SDL_FRect caret{cx + text.width / 2.0f + 1, cy - height / 2, std::max(2.0f, pixels / 12.0f), height};
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &caret);
+  }
+}
+
+}  // namespace boingy::frontend

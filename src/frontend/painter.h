@@ -1,0 +1,39 @@
+#pragma once
+
+#include <SDL.h>
+
+#include "engine/scene.h"
+#include "frontend/draw_list.h"
+#include "frontend/fonts.h"
+#include "frontend/labels.h"
+#include "frontend/sdl_handles.h"
+#include "frontend/sprites.h"
+
+namespace boingy::frontend {
+
+// Draws a scene's frames onto a renderer whose logical size is the view's: the background, then
+// every shown object that has a look, in the draw list's order, each with its label. The window
+// and the screenshot both draw through it, so what a test sees is what the player sees.
+class Painter {
+ public:
+  // Loads every sprite the scene uses.
+  Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts);
+
+  // `focused`: the input field being typed into, drawn with a caret after its text.
+  void draw(const Scene& scene, const Object* focused);
+
+  const DrawList& draw_list() const { return list_; }
+  Projection projection(const Scene& scene) const { return list_.projection(scene.view()); }
+
+ private:
+  void draw_body(const Drawable& d, const Rect& r);
+  void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
+
+  SDL_Renderer* renderer_;
+  DrawList list_;
+  SpriteCache sprites_;
+  LabelCache labels_;
+  TextureHandle disc_;  // a white disc that circles are drawn with, tinted
+};
+
+}  // namespace boingy::frontend

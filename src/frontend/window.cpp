@@ -1,0 +1,50 @@
+#include "frontend/window.h"
+
+#include <algorithm>
+
+namespace boingy::frontend {
+
+std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
+  // The window starts at the logical size, or as much of it as fits the desktop at the same shape.
+  int width = view.logical_width;
+  int height = view.logical_height;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const float fit = std::min({1.0f, 0.9f * usable.w / width, 0.9f * usable.h / height});
+    width = std::max(1, static_cast<int>(width * fit));
+    height = std::max(1, static_cast<int>(height * fit));
+  }
+  WindowHandle window(SDL_CreateWindow("Boingy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window) {
+    problem = "the window cannot be opened: " + sdl_error();
+    return nullptr;
+  }
+  RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer) {
+    problem = "no renderer for the window: " + sdl_error();
+    return nullptr;
+  }
+  if (SDL_RenderSetLogicalSize(renderer.get(), view.logical_width, view.logical_height) != 0) {
+    problem = "the logical screen cannot be set up: " + sdl_error();
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  const bool vsync = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  return std::unique_ptr<Window>(new Window(std::move(window), std::move(renderer), view, vsync));
+}
+
+void Window::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Letterbox Window::letterbox() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  return fit_logical(w, h, view_.logical_width, view_.logical_height);
+}
+
+}  // namespace boingy::frontend

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/look.h"
+#include "frontend/geometry.h"
+#include "frontend/sdl_handles.h"
+
+namespace boingy::frontend {
+
+// The game's window and its renderer: resizable, the view's logical screen letterboxed into it,
+// presented in step with the display when the renderer can.
+class Window {
+ public:
+  // Opens the window; on failure returns null and sets `problem`.
+  static std::unique_ptr<Window> open(const View& view, std::string& problem);
+
+  SDL_Window* sdl() const { return window_.get(); }
+  SDL_Renderer* renderer() const { return renderer_.get(); }
+  void toggle_fullscreen();
+  bool minimized() const { return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
+  // Whether presenting waits for the display; without it the desktop loop paces itself.
+  bool vsync() const { return vsync_; }
+  // Where the logical screen lies in the window, in window coordinates.
+  Letterbox letterbox() const;
+
+ private:
+  Window(WindowHandle window, RendererHandle renderer, const View& view, bool vsync)
+      : window_(std::move(window)), renderer_(std::move(renderer)), view_(view), vsync_(vsync) {}
+
+  WindowHandle window_;
+  RendererHandle renderer_;
+  View view_;
+  bool vsync_;
+};
+
+}  // namespace boingy::frontend

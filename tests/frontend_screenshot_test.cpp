@@ -1,0 +1,130 @@
+// The runner's screenshot step, end to end: `boingy run` draws tests/scenes/frontend_shot.json
+// headless into a PNG, which is read back pixel by pixel. That scene's view is 320x180 logical
+// pixels for 9 world units, 20 pixels a unit, and its camera (the object carrying CameraControll,
+// not the decoy named MainCamera) stands at (10, 5): world (x, y) lands at logical pixel
+// (160 + 20 (x - 10), 90 - 20 (y - 5)); screen space (x, y) at (160 + x, 90 - y).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "boingy_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace boingy::testing_support;
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+Surface read_png(const fs::path& path) {
+  Surface loaded(IMG_Load(path.c_str()));
+  if (!loaded) return nullptr;
+  return Surface(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+Rgb pixel(const SDL_Surface& s, int x, int y) {
+  const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+  const Uint32 p = row[x];
+  return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+class Screenshot : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_temp_dir("boingy-shot"); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::string& script_text, const fs::path& scene = fs::path(BOINGY_TEST_DIR) / "scenes/frontend_shot.json") {
+    write_file(dir_ / "script.json", script_text);
+    return run_boingy({"run", "--scene", scene.string(), "--script", (dir_ / "script.json").string()}, dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(Screenshot, DrawsEachObjectWhereTheViewPutsIt) {
+  const fs::path png = dir_ / "shot.png";
+  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  ASSERT_EQ(shot->w, 320);
+  ASSERT_EQ(shot->h, 180);
+
+  const Rgb background{0x33, 0x66, 0x99};
+  struct Case {
+    const char* what;
+    int x, y;
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"the world box, 2 units wide at (12, 6): pixels 180..220 x 50..90", 185, 55, {255, 0, 0}},
+      {"the world box's far corner", 218, 88, {255, 0, 0}},
+      {"just past the world box", 222, 70, background},
+      {"the SVG sprite at (8, 6)", 120, 70, {0xff, 0xcc, 0x00}},
+      {"the circle's centre at (14, 3)", 240, 110, {255, 0, 255}},
+      {"the circle's rectangle, outside the disc", 222, 92, background},
+      {"a hidden object is not drawn", 100, 110, background},
+      {"a child of a hidden object is not drawn", 60, 50, background},
+      {"a higher layer is drawn over a lower one listed after it", 40, 150, {255, 255, 255}},
+      {"the lower layer shows around it", 25, 150, {0, 0, 0}},
+      {"screen space, inherited from the parent's look: 40x20 pixels, 120 left of and 60 above the centre", 22, 22, {0, 255, 0}},
+      {"the screen-space box's far corner", 58, 38, {0, 255, 0}},
+      {"a screen-space object is drawn over the world, whatever its layer", 200, 70, {0, 255, 255}},
+      {"the world box shows around it", 195, 70, {255, 0, 0}},
+      {"a scale widens a look; a colour's alpha blends", 5, 30, {0x19, 0xb2, 0x4c}},
+  };
+  for (const Case& c : cases) {
+    const Rgb got = pixel(*shot, c.x, c.y);
+    EXPECT_TRUE(near(got, c.expected, 3)) << c.what << " at (" << c.x << ", " << c.y << "): got " << got.r << ","
+                                          << got.g << "," << got.b;
+  }
+
+  // The label "HELLO" at screen (0, -60), pixels (160, 150): some of its pixels are its black text,
+  // and none of the text strays far from its place.
+  int dark_inside = 0, dark_outside = 0;
+  for (int y = 120; y < 180; ++y) {
+    for (int x = 90; x < 230; ++x) {
+      const bool inside = x >= 110 && x < 210 && y >= 135 && y < 165;
+      if (near(pixel(*shot, x, y), {0, 0, 0}, 40)) (inside ? dark_inside : dark_outside)++;
+    }
+  }
+  EXPECT_GT(dark_inside, 50);
+  EXPECT_EQ(dark_outside, 0);
+}
+
+TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {
+  const fs::path before = fs::current_path();
+  fs::create_directory(dir_ / "here");
+  fs::current_path(dir_ / "here");
+  const Outcome o = run(R"([{"screenshot": "relative.png"}])");
+  fs::current_path(before);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_TRUE(fs::exists(dir_ / "here" / "relative.png"));
+}
+
+TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  const fs::path png = dir_ / "no such folder" / "shot.png";
+  const Outcome o = run(R"([{"screenshot": ")" + png.string() + R"("}, {"dump": ["frame"]}])");
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_NE(o.err.find("the screenshot " + png.string() + " was not taken: "), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "{\"frame\":0}\n");
+}
+
+}  // namespace
