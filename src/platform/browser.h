@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "scene/browser.h"
+#include "scene/web_address.h"
 
 namespace boingy {
-
-// Whether `address` is an http or https address that may be handed to the system browser: the
-// scheme "http://" or "https://" (any case), a host, and no spaces or control characters.
-bool is_web_address(std::string_view address);
 
 // Opens addresses with the desktop's opener (xdg-open), spawned directly with the address as its
 // one argument: no shell ever sees it. Anything but a web address is refused and reported.
