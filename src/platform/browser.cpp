@@ -1,5 +1,7 @@
 #include "platform/browser.h"
 
+#include "platform/quoted.h"
+
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,29 +19,9 @@ namespace boingy {
 
 namespace {
 
+// An address is ASCII: in a message it is cut here and anything else in it escaped.
 constexpr std::size_t max_quoted_length = 200;
 
-std::string in_quotes(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  const std::string_view shown = text.substr(0, max_quoted_length);
-  for (char ch : shown) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-  if (shown.size() < text.size()) out += "...";
-  return out;
-}
 
 // Openers started earlier and not yet reaped. The game never waits for an opener (that would stall
 // a frame), and it has no threads to wait in, so each call reaps, without blocking, the openers
@@ -67,7 +49,7 @@ void reap_finished_openers() {
 void SystemBrowser::open(std::string_view address) {
   reap_finished_openers();
   if (const std::optional<std::string> why = web_address_refusal(address)) {
-    if (report_) report_("browser: refused to open " + in_quotes(address) + ": " + *why);
+    if (report_) report_("browser: refused to open " + in_quotes(address, max_quoted_length, true) + ": " + *why);
     return;
   }
   std::string program = "xdg-open";
@@ -77,7 +59,7 @@ void SystemBrowser::open(std::string_view address) {
   const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
   if (error != 0) {
     if (report_) {
-      report_("browser: could not start xdg-open to open " + in_quotes(address) + ": " + std::strerror(error));
+      report_("browser: could not start xdg-open to open " + in_quotes(address, max_quoted_length, true) + ": " + std::strerror(error));
     }
     return;
   }
