@@ -81,14 +81,14 @@ std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const 
       if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<std::int32_t>::max()}
                                  : (v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max() ||
                                     v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min())) {
-        return "the integer " + v.dump() + " is out of the 32-bit range";
+        return "the integer " + json_brief(v) + " is out of the 32-bit range";
       }
       member<std::int32_t>(c, f) = static_cast<std::int32_t>(v.get<std::int64_t>());
       return std::nullopt;
     }
     case FieldKind::Float: {
       auto x = as_float(v);
-      if (!x) return v.is_number() ? "the number " + v.dump() + " is out of range for a 32-bit float" : expected;
+      if (!x) return v.is_number() ? "the number " + json_brief(v) + " is out of range for a 32-bit float" : expected;
       member<float>(c, f) = *x;
       return std::nullopt;
     }

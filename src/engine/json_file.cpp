@@ -23,10 +23,18 @@ std::string line_and_column(const std::string& text, std::size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 1, column 2: ".
-std::string parse_reason(const std::string& what) {
-  const std::size_t colon = what.find(": ");
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+// The reader's messages start with "[json.exception.parse_error.101] parse error at line 1,
+// column 2: "; the place is given separately.
+std::string parse_reason(std::string what) {
+  if (!what.empty() && what.front() == '[') {
+    const std::size_t end = what.find("] ");
+    if (end != std::string::npos) what.erase(0, end + 2);
+  }
+  if (what.rfind("parse error", 0) == 0) {
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string::npos) what.erase(0, colon + 2);
+  }
+  return what;
 }
 }  // namespace
 
@@ -42,10 +50,17 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   const std::string text = buffer.str();
+  // The JSON reader stops at a NUL byte as if the file ended there.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    throw FileError(file, line_and_column(text, nul), "not valid JSON: a NUL byte");
+  }
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     throw FileError(file, line_and_column(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON: " + parse_reason(e.what()));
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond a double's range, for one.
+    throw FileError(file, "file", "not valid JSON: " + parse_reason(e.what()));
   }
 }
 
@@ -55,6 +70,25 @@ std::string json_index(const std::string& base, std::size_t index) {
 
 std::string json_key(const std::string& base, const std::string& key) {
   return base.empty() ? key : base + "." + key;
+}
+
+std::string json_brief(const nlohmann::json& value) {
+  constexpr std::size_t kShown = 60;
+  if (value.is_array()) return "an array of " + std::to_string(value.size());
+  if (value.is_object()) return "an object";
+  if (value.is_string()) {
+    const std::string& s = value.get_ref<const std::string&>();
+    if (s.size() <= kShown) return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(s.substr(0, kShown)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "...";
+  }
+  return value.dump();
+}
+
+bool is_one_of(std::string_view name, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    if (name == n) return true;
+  }
+  return false;
 }
 
 const char* json_kind(const nlohmann::json& value) {

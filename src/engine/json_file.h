@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -18,5 +20,13 @@ std::string json_key(const std::string& base, const std::string& key);
 
 // A JSON value's kind as a person would name it ("a string", "an array", ...).
 const char* json_kind(const nlohmann::json& value);
+
+// A value as an error message shows it: a number, bool or null as written, a string quoted and
+// cut short, an array or object only by its kind. Never the whole of a value a person wrote: it
+// may be megabytes long or nested deeper than the stack can walk.
+std::string json_brief(const nlohmann::json& value);
+
+// Whether `name` is one of `names`.
+bool is_one_of(std::string_view name, std::initializer_list<const char*> names);
 
 }  // namespace boingy

@@ -108,8 +108,8 @@ std::optional<std::string> step_shape_problem(const json& step) {
   if (!step.is_object()) return std::string("expected an object with one verb key, found ") + json_kind(step);
   std::string verb;
   for (const auto& [key, value] : step.items()) {
-    const bool known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const char* v) { return key == v; }) !=
-                       std::end(kVerbs);
+    const bool known = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                    [&name = key](const char* v) { return name == v; }) != std::end(kVerbs);
     if (key == "text" || key == "message") continue;
     if (!known) return "unknown verb \"" + key + "\"";
     if (!verb.empty()) return "a step has one verb, found \"" + verb + "\" and \"" + key + "\"";
@@ -144,7 +144,7 @@ std::optional<std::string> step_shape_problem(const json& step) {
   if (verb == "frames") {
     if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || (v.is_number_unsigned() && v.get<std::uint64_t>() > kMaxFramesPerStep) ||
         v.get<std::int64_t>() > kMaxFramesPerStep) {
-      return "\"frames\" expects a whole number from 0 to " + std::to_string(kMaxFramesPerStep) + ", found " + dump(v);
+      return "\"frames\" expects a whole number from 0 to " + std::to_string(kMaxFramesPerStep) + ", found " + json_brief(v);
     }
     return std::nullopt;
   }
@@ -154,7 +154,7 @@ std::optional<std::string> step_shape_problem(const json& step) {
   }
   if (verb == "date") {
     if (!v.is_string() || !parse_date(v.get<std::string>())) {
-      return "\"date\" expects a real date \"YYYY-MM-DD\", found " + dump(v);
+      return "\"date\" expects a real date \"YYYY-MM-DD\", found " + json_brief(v);
     }
     return std::nullopt;
   }
@@ -164,7 +164,7 @@ std::optional<std::string> step_shape_problem(const json& step) {
       if (!value.is_number_integer() ||
           (value.is_number_unsigned() ? value.get<std::uint64_t>() > 2147483647u
                                       : (value.get<std::int64_t>() > 2147483647 || value.get<std::int64_t>() < -2147483648LL))) {
-        return "\"prefs\": the value of \"" + key + "\" must be a 32-bit integer, found " + dump(value);
+        return "\"prefs\": the value of \"" + key + "\" must be a 32-bit integer, found " + json_brief(value);
       }
     }
     return std::nullopt;
@@ -172,7 +172,7 @@ std::optional<std::string> step_shape_problem(const json& step) {
   if (verb == "dump") {
     if (!v.is_array()) return std::string("\"dump\" expects an array of queries");
     for (const json& q : v) {
-      if (!q.is_string() || q.get<std::string>().empty()) return "\"dump\": each query is a non-empty string, found " + dump(q);
+      if (!q.is_string() || q.get<std::string>().empty()) return "\"dump\": each query is a non-empty string, found " + json_brief(q);
     }
     return std::nullopt;
   }
@@ -463,7 +463,11 @@ std::vector<json> read_script(const std::filesystem::path& path) {
     if (auto p = step_shape_problem(script[i])) problems.push_back({"step " + std::to_string(i), *p});
   }
   if (!problems.empty()) throw FileError(path.string(), std::move(problems));
-  return script.get<std::vector<json>>();
+  // Moved out step by step: copying a JSON value walks it recursively.
+  std::vector<json> steps;
+  steps.reserve(script.size());
+  for (json& step : script) steps.push_back(std::move(step));
+  return steps;
 }
 
 int run_scenario(const RunOptions& options, const Registry& registry, std::ostream& out) {

@@ -68,7 +68,7 @@ class Loader {
     }
     const double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > limit) {
-      problem(place, "the number " + v.dump() + " is out of range");
+      problem(place, "the number " + json_brief(v) + " is out of range");
       return std::nullopt;
     }
     return d;
@@ -121,7 +121,8 @@ class Loader {
     static const char* const kKeys[] = {"name", "id", "shown", "position", "scale", "tag", "children", "body",
                                         "collider", "text", "input", "button", "forward", "look", "components"};
     for (const auto& [key, value] : node.items()) {
-      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys)) {
+      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&name = key](const char* k) { return name == k; }) ==
+          std::end(kKeys)) {
         problem(json_key(place, key), "unknown key; an object has name, id, shown, position, scale, tag, children, "
                                       "body, collider, text, input, button, forward, look, components");
       }
@@ -311,7 +312,7 @@ class Loader {
         else if (t == "kinematic") spec.type = BodyType::Kinematic;
         else if (t == "static") spec.type = BodyType::Static;
         else {
-          problem(json_key(at, key), "expected \"dynamic\", \"kinematic\" or \"static\", found " + value.dump());
+          problem(json_key(at, key), "expected \"dynamic\", \"kinematic\" or \"static\", found " + json_brief(value));
           ok = false;
         }
       } else if (key == "gravityScale") {
@@ -470,7 +471,7 @@ Vec2 read_gravity(const json& root, std::vector<Problem>& problems) {
                   std::isfinite((*it)[0].get<double>()) && std::isfinite((*it)[1].get<double>()) &&
                   std::fabs((*it)[0].get<double>()) <= 1e4 && std::fabs((*it)[1].get<double>()) <= 1e4;
   if (!ok) {
-    fail("physics.gravity", "expected [x, y], two numbers of at most 10000 in size, found " + it->dump());
+    fail("physics.gravity", "expected [x, y], two numbers of at most 10000 in size, found " + json_brief(*it));
     return g;
   }
   return {static_cast<float>((*it)[0].get<double>()), static_cast<float>((*it)[1].get<double>())};

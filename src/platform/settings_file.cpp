@@ -106,7 +106,42 @@ std::string read_file(const std::filesystem::path& path) {
   return text;
 }
 
+// The TOML reader recurses once per part of a dotted key and per level of nested arrays and inline
+// tables; a hand-edited settings file needs a handful, so anything deeper is refused before it runs.
+constexpr int max_nesting = 32;
+
+std::optional<Problem> too_deep(const std::string& text) {
+  int line = 1, depth = 0, dots = 0;
+  char quote = 0;  // the quote of the string being read, if any (close enough for multi-line ones)
+  bool comment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+      comment = false;
+      continue;
+    }
+    if (comment) continue;
+    if (quote != 0) {
+      if (c == '\\' && quote == '"') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    else if (c == '#') comment = true;
+    else if (c == '[' || c == '{') ++depth;
+    else if (c == ']' || c == '}') --depth;
+    else if (c == '.') ++dots;
+    if (depth > max_nesting || dots > max_nesting) {
+      return Problem{"line " + std::to_string(line), "nested more than " + std::to_string(max_nesting) + " levels deep"};
+    }
+  }
+  return std::nullopt;
+}
+
 toml::table parse(const std::string& file, const std::string& text) {
+  if (auto problem = too_deep(text)) throw FileError(file, problem->place, problem->reason);
   auto syntax_error = [&](const toml::parse_error& error) {
     const toml::source_position& at = error.source().begin;
     return FileError(file, "line " + std::to_string(at.line) + ", column " + std::to_string(at.column),
