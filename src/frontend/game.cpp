@@ -79,9 +79,9 @@ bool Game::handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
+        // Not SDL_WINDOWEVENT_HIDDEN: X11 reports a new window hidden once while mapping it.
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
           go_to_background();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -55,14 +55,24 @@ Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
 void Painter::draw(const Scene& scene, const Object* focused) {
   const View& view = scene.view();
   const Projection projection = list_.projection(view);
-  // Clearing paints the whole window, bars included; the background fills only the logical screen.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const Rect screen = projection.logical_screen();
   const SDL_Color bg = rgba(view.background);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-  const SDL_FRect whole = to_sdl(screen);
-  SDL_RenderFillRectF(renderer_, &whole);
+  int output_w = 0;
+  int output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  const Letterbox box = fit_logical(output_w, output_h, view.logical_width, view.logical_height);
+  // Clearing paints the whole output, bars included, and writes the colour without blending it:
+  // with bars to paint black, or a translucent background, the background is filled over black.
+  if (box.picture.w < output_w || box.picture.h < output_h || bg.a != 255) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    const SDL_FRect whole = to_sdl(screen);
+    SDL_RenderFillRectF(renderer_, &whole);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderClear(renderer_);
+  }
 
   const std::vector<Drawable>& items = list_.items();
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -16,6 +16,13 @@
 #include "platform/settings_file.h"
 #include "platform/store.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's suppressions for the window, compiled in so that every sanitized run has them:
+// SDL opens a D-Bus connection (input methods, the screen saver) and SDL 2.26 closes it without
+// shutting libdbus down, which keeps a buffer for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace boingy::frontend {
 
 namespace {

@@ -2,7 +2,35 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace boingy::frontend {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The graphics driver SDL loads for the renderer (Mesa's, say) is unloaded again at SDL_Quit, and
+// the memory it keeps for its whole life then looks leaked to LeakSanitizer, which cannot even name
+// the module any more to suppress it. Keeping every library loaded so far resident until the
+// process ends leaves that memory referenced, as it is in any build without the sanitizers.
+void keep_loaded_libraries_resident() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          if (void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keep_loaded_libraries_resident() {}
+#endif
+
+}  // namespace
 
 std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
   // The window starts at the logical size, or as much of it as fits the desktop at the same shape.
@@ -30,6 +58,7 @@ std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
     problem = "the logical screen cannot be set up: " + sdl_error();
     return nullptr;
   }
+  keep_loaded_libraries_resident();
   SDL_RendererInfo info{};
   const bool vsync = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   return std::unique_ptr<Window>(new Window(std::move(window), std::move(renderer), view, vsync));

@@ -1,0 +1,198 @@
+// The pointer from mouse and touch events, typing into an input field, and the cues a frame plays.
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "frontend/cue_board.h"
+#include "frontend/pointer.h"
+#include "frontend/text_entry.h"
+
+namespace {
+
+using namespace boingy;
+using namespace boingy::frontend;
+
+SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = button;
+  e.button.which = which;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 1) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = touch;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+struct Step {
+  SDL_Event event;
+  bool held;  // afterwards
+};
+
+struct PointerCase {
+  const char* what;
+  std::vector<Step> steps;
+  std::vector<Vec2> releases;
+};
+
+TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
+  const PointerCase cases[] = {
+      {"a click", {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 30, 40), false}}, {{30, 40}}},
+      {"other buttons are not the pointer",
+       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT), false}, {mouse(SDL_MOUSEBUTTONUP, 10, 20, SDL_BUTTON_RIGHT), false}},
+       {}},
+      {"a release without a press is no release", {{mouse(SDL_MOUSEBUTTONUP, 10, 20), false}}, {}},
+      {"a touch counts once, not again as the mouse click SDL makes of it",
+       {{finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), true},
+        {mouse(SDL_MOUSEBUTTONDOWN, 160, 45, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), true},
+        {finger(SDL_FINGERUP, 7, 0.5f, 0.25f), false},
+        {mouse(SDL_MOUSEBUTTONUP, 160, 45, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), false}},
+       {{160, 45}}},
+      {"held while any finger is down",
+       {{finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f), true},
+        {finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f), true},
+        {finger(SDL_FINGERUP, 1, 0.1f, 0.1f), true},
+        {finger(SDL_FINGERUP, 2, 1, 1), false}},
+       {{32, 18}, {320, 180}}},
+      {"the mouse and a finger together", 
+       {{mouse(SDL_MOUSEBUTTONDOWN, 1, 1), true}, {finger(SDL_FINGERDOWN, 3, 0, 0), true},
+        {mouse(SDL_MOUSEBUTTONUP, 1, 1), true}, {finger(SDL_FINGERUP, 3, 0, 0), false}},
+       {{1, 1}, {0, 0}}},
+      {"touches SDL makes of mouse clicks are not counted",
+       {{finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), false}, {finger(SDL_FINGERUP, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), false}},
+       {}},
+  };
+  for (const PointerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer pointer(320, 180);
+    for (const Step& s : c.steps) {
+      pointer.handle(s.event);
+      EXPECT_EQ(pointer.held(), s.held);
+    }
+    ASSERT_EQ(pointer.releases().size(), c.releases.size());
+    for (std::size_t i = 0; i < c.releases.size(); ++i) {
+      EXPECT_FLOAT_EQ(pointer.releases()[i].x, c.releases[i].x);
+      EXPECT_FLOAT_EQ(pointer.releases()[i].y, c.releases[i].y);
+    }
+  }
+}
+
+TEST(Pointer, ATapWithinOneFrameStillHoldsThatFrame) {
+  Pointer pointer(320, 180);
+  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+  pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+  EXPECT_FALSE(pointer.held());
+  EXPECT_TRUE(pointer.held_in_frame());
+  pointer.next_frame();
+  EXPECT_FALSE(pointer.held_in_frame());
+  EXPECT_TRUE(pointer.releases().empty());
+}
+
+TEST(Pointer, AResetForgetsWhatIsHeld) {
+  Pointer pointer(320, 180);
+  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 1, 1));
+  pointer.handle(finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
+  pointer.reset();
+  EXPECT_FALSE(pointer.held_in_frame());
+  pointer.handle(mouse(SDL_MOUSEBUTTONUP, 1, 1));
+  pointer.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f));
+  EXPECT_TRUE(pointer.releases().empty()) << "the releases of presses from before the reset are not presses";
+}
+
+TEST(TextEntry, TypedTextStaysValidUtf8) {
+  struct Case {
+    std::string before;
+    std::string typed;
+    std::string after;
+  };
+  const std::string sixty_three(63, 'x');
+  const Case cases[] = {
+      {"", "abc", "abc"},
+      {"a", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},  // é € 😀
+      {"", "\xff" "a\xfe", "a"},                       // bytes that never start UTF-8
+      {"", "\xc0\xaf" "b", "b"},                       // an overlong '/'
+      {"", "\xed\xa0\x80" "c", "c"},                   // a surrogate
+      {"", "\xf4\x90\x80\x80" "d", "d"},               // beyond U+10FFFF
+      {"", "\xe2\x82", ""},                            // cut short
+      {"", "e\xe2\x82" "f", "ef"},                     // cut short, then more
+      {"", "\n\t\x7f\xc2\x85g", "g"},                  // control characters, C1 included
+      {sixty_three, "yz", sixty_three + "y"},          // 64 characters at most
+      {sixty_three, "\xc3\xa9\xc3\xa9", sixty_three + "\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.before;
+    append_typed(text, c.typed);
+    EXPECT_EQ(text, c.after) << "typing " << testing::PrintToString(c.typed);
+  }
+}
+
+TEST(TextEntry, BackspaceRemovesAWholeCharacter) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"abc", "ab"},
+      {"a\xc3\xa9", "a"},
+      {"a\xe2\x82\xac", "a"},
+      {"a\xf0\x9f\x98\x80", "a"},
+      {"\xc3\xa9", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.before;
+    erase_last_character(text);
+    EXPECT_EQ(text, c.after) << testing::PrintToString(c.before);
+  }
+}
+
+TEST(CueBoard, MessagesButtonsAndJumpsBecomeCuesOncePerFrame) {
+  CueBoard board({{"Coin", Cue::Coin}, {"Floor1Coins", Cue::Floor}, {"Kaching", Cue::Coin}});
+  auto cue = [](Cue c) { return static_cast<std::size_t>(c); };
+
+  board.heard("Coin");
+  board.heard("Coin");  // forwarded on, or a second coin in the same frame
+  board.heard("Kaching");
+  board.heard("Nothing mapped");
+  board.pressed();
+  auto due = board.take();
+  EXPECT_EQ(due.count(), 2u);
+  EXPECT_TRUE(due[cue(Cue::Coin)]);
+  EXPECT_TRUE(due[cue(Cue::Button)]);
+  EXPECT_TRUE(board.take().none()) << "taken cues are not due again";
+
+  board.heard("Floor1Coins");
+  EXPECT_TRUE(board.take()[cue(Cue::Floor)]);
+}
+
+TEST(CueBoard, AJumpIsTheHeroStartingToRiseWhileThePointerIsHeld) {
+  struct Frame {
+    float vy;
+    bool held;
+    bool jump;
+  };
+  const Frame frames[] = {
+      {0, false, false},  {0, true, false},   {6, true, true},    // takes off
+      {4, true, false},   {0.2f, true, false}, {-3, true, false},  // rises, tops out, falls
+      {6, true, true},                                             // bounces off again
+      {-1, false, false}, {6, false, false},                       // thrown up without the pointer
+      {5, true, false},                                            // already rising when held
+  };
+  CueBoard board({});
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    board.hero(frames[i].vy, frames[i].held);
+    EXPECT_EQ(board.take()[static_cast<std::size_t>(Cue::Jump)], frames[i].jump) << "frame " << i;
+  }
+}
+
+}  // namespace
