@@ -75,14 +75,15 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
   for (const PointerCase& c : cases) {
     SCOPED_TRACE(c.what);
     Pointer pointer(320, 180);
+    std::vector<Vec2> releases;
     for (const Step& s : c.steps) {
-      pointer.handle(s.event);
+      if (auto at = pointer.handle(s.event)) releases.push_back(*at);
       EXPECT_EQ(pointer.held(), s.held);
     }
-    ASSERT_EQ(pointer.releases().size(), c.releases.size());
+    ASSERT_EQ(releases.size(), c.releases.size());
     for (std::size_t i = 0; i < c.releases.size(); ++i) {
-      EXPECT_FLOAT_EQ(pointer.releases()[i].x, c.releases[i].x);
-      EXPECT_FLOAT_EQ(pointer.releases()[i].y, c.releases[i].y);
+      EXPECT_FLOAT_EQ(releases[i].x, c.releases[i].x);
+      EXPECT_FLOAT_EQ(releases[i].y, c.releases[i].y);
     }
   }
 }
@@ -90,12 +91,11 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
 TEST(Pointer, ATapWithinOneFrameStillHoldsThatFrame) {
   Pointer pointer(320, 180);
   pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
-  pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+  EXPECT_TRUE(pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f)));
   EXPECT_FALSE(pointer.held());
   EXPECT_TRUE(pointer.held_in_frame());
   pointer.next_frame();
   EXPECT_FALSE(pointer.held_in_frame());
-  EXPECT_TRUE(pointer.releases().empty());
 }
 
 TEST(Pointer, AResetForgetsWhatIsHeld) {
@@ -104,9 +104,8 @@ TEST(Pointer, AResetForgetsWhatIsHeld) {
   pointer.handle(finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
   pointer.reset();
   EXPECT_FALSE(pointer.held_in_frame());
-  pointer.handle(mouse(SDL_MOUSEBUTTONUP, 1, 1));
-  pointer.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f));
-  EXPECT_TRUE(pointer.releases().empty()) << "the releases of presses from before the reset are not presses";
+  EXPECT_FALSE(pointer.handle(mouse(SDL_MOUSEBUTTONUP, 1, 1))) << "a press from before the reset is forgotten";
+  EXPECT_FALSE(pointer.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f)));
 }
 
 TEST(TextEntry, TypedTextStaysValidUtf8) {

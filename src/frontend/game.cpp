@@ -45,7 +45,6 @@ bool Game::frame() {
 
   if (focused_ != nullptr && !focused_->visible()) end_focus();
   scene_.set_pointer_held(pointer_.held_in_frame());
-  for (const Vec2 point : pointer_.releases()) release_at(point);
   pointer_.next_frame();
 
   scene_.run_frame(clock_.tick());
@@ -100,7 +99,8 @@ bool Game::handle(const SDL_Event& event) {
       if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, event.text.text);
       break;
     default:
-      pointer_.handle(event);
+      // Presses and focus follow the events in order: a click, then typing, types into the field.
+      if (const std::optional<Vec2> released = pointer_.handle(event)) release_at(*released);
       break;
   }
   return true;

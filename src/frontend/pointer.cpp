@@ -4,37 +4,35 @@
 
 namespace boingy::frontend {
 
-void Pointer::handle(const SDL_Event& event) {
+std::optional<Vec2> Pointer::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // SDL also reports each touch as a mouse click: the finger events already count it.
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return std::nullopt;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (!down && mouse_down_) {
-        releases_.push_back({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-      }
+      const bool released = !down && mouse_down_;
       mouse_down_ = down;
       went_down_ = went_down_ || down;
-      return;
+      if (!released) return std::nullopt;
+      return Vec2{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
     }
     case SDL_FINGERDOWN:
       // And the other way round where SDL is asked to report clicks as touches.
-      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return std::nullopt;
       if (std::find(fingers_.begin(), fingers_.end(), event.tfinger.fingerId) == fingers_.end()) {
         fingers_.push_back(event.tfinger.fingerId);
       }
       went_down_ = true;
-      return;
+      return std::nullopt;
     case SDL_FINGERUP: {
       auto it = std::find(fingers_.begin(), fingers_.end(), event.tfinger.fingerId);
-      if (it == fingers_.end()) return;
+      if (it == fingers_.end()) return std::nullopt;
       fingers_.erase(it);
-      releases_.push_back({event.tfinger.x * width_, event.tfinger.y * height_});
-      return;
+      return Vec2{event.tfinger.x * width_, event.tfinger.y * height_};
     }
     default:
-      return;
+      return std::nullopt;
   }
 }
 
@@ -42,7 +40,6 @@ void Pointer::reset() {
   mouse_down_ = false;
   went_down_ = false;
   fingers_.clear();
-  releases_.clear();
 }
 
 }  // namespace boingy::frontend

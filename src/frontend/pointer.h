@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <SDL.h>
@@ -8,8 +9,7 @@
 
 namespace boingy::frontend {
 
-// The pointer as the game sees it: held while the primary mouse button or any finger is down, and
-// the places it was let go. Positions are logical pixels; with a logical size set, SDL's renderer
+// The pointer as the game sees it: held while the primary mouse button or any finger is down. Positions are logical pixels; with a logical size set, SDL's renderer
 // has already mapped the events' coordinates onto the logical screen (mouse events in pixels,
 // finger events as fractions of it).
 class Pointer {
@@ -17,17 +17,13 @@ class Pointer {
   Pointer(int logical_width, int logical_height)
       : width_(static_cast<float>(logical_width)), height_(static_cast<float>(logical_height)) {}
 
-  // Takes one event; others than mouse buttons and fingers are ignored.
-  void handle(const SDL_Event& event);
+  // Takes one event (others than mouse buttons and fingers are ignored); returns where the pointer
+  // was let go, when it was.
+  std::optional<Vec2> handle(const SDL_Event& event);
   bool held() const { return mouse_down_ || !fingers_.empty(); }
   // Held now, or at some moment since the last frame: a tap quicker than a frame still counts.
   bool held_in_frame() const { return held() || went_down_; }
-  // Where the pointer was let go since the last frame, in order.
-  const std::vector<Vec2>& releases() const { return releases_; }
-  void next_frame() {
-    releases_.clear();
-    went_down_ = false;
-  }
+  void next_frame() { went_down_ = false; }
   // The window lost the pointer (focus lost, gone to the background): its releases may never come.
   void reset();
 
@@ -37,7 +33,6 @@ class Pointer {
   bool mouse_down_ = false;
   bool went_down_ = false;
   std::vector<SDL_FingerID> fingers_;
-  std::vector<Vec2> releases_;
 };
 
 }  // namespace boingy::frontend

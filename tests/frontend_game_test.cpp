@@ -1,0 +1,252 @@
+// The game's frame as the window runs it, on SDL's dummy video driver (no display): events pushed
+// into SDL's queue go through the same path as the player's, the renderer's mapping of window
+// coordinates onto the logical screen included.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "app/game_components.h"
+#include "boingy_process.h"
+#include "engine/scene_loader.h"
+#include "frontend/game.h"
+#include "platform/calendar.h"
+#include "progress/currency_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace boingy;
+using namespace boingy::frontend;
+
+// Screen space on a 320x180 logical screen: the pause button's rectangle is 40x20 pixels from
+// (260, 10), the continue button's from (200, 10), the field's 100x20 from (10, 150).
+constexpr const char* kScene = R"({
+  "view": {"logical": [320, 180], "pause": "PauseButton", "back": "ContinueButton"},
+  "objects": [
+    {"name": "Menu", "components": [{"type": "Pause"}]},
+    {"name": "Counter", "shown": false, "components": [{"type": "CurrencySystem"}]},
+    {"name": "Hud", "look": {"screen": true}, "children": [
+      {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.CurrencySystem.Coin"], "look": {"color": "#ffffff", "size": [40, 20]}},
+      {"name": "ContinueButton", "position": [60, 70], "button": "Menu.Pause.ContinueGame", "look": {"color": "#ffffff", "size": [40, 20]}},
+      {"name": "Field", "position": [-100, -70], "input": true, "text": {"value": "x"}, "look": {"size": [100, 20]}}
+    ]}
+  ]})";
+
+class GameFrame : public testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(TTF_Init(), 0);
+    dir_ = testing_support::make_temp_dir("boingy-game");
+    testing_support::write_file(dir_ / "s.json", kScene);
+    store_ = PrefStore::open(dir_ / "p.db", [](const std::string&) {});
+    register_game_components(registry_);
+    scene_ = load_scene(dir_ / "s.json", registry_, Platform{*store_, calendar_, browser_, settings_}, log_);
+    std::vector<Problem> problems;
+    ViewButtons buttons = resolve_view_buttons(*scene_, problems);
+    ASSERT_TRUE(problems.empty());
+    std::string problem;
+    window_ = Window::open(scene_->view(), problem);
+    ASSERT_TRUE(window_) << problem;
+    audio_ = std::make_unique<Audio>(true);
+    fonts_ = std::make_unique<FontLibrary>();
+    game_ = std::make_unique<Game>(*scene_, std::move(buttons), *store_, *window_, *audio_, *fonts_);
+    ASSERT_TRUE(game_->frame());
+  }
+  void TearDown() override {
+    game_.reset();
+    fonts_.reset();
+    audio_.reset();
+    window_.reset();
+    scene_.reset();
+    store_.reset();
+    TTF_Quit();
+    SDL_Quit();
+    fs::remove_all(dir_);
+  }
+
+  // Pushes a click at a logical point, given to SDL in window coordinates as a mouse would.
+  void click(Vec2 logical, Uint32 type = 0) {
+    const Vec2 at = window_->letterbox().to_window(logical);
+    for (Uint32 t : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+      if (type != 0 && t != type) continue;
+      SDL_Event e{};
+      e.type = t;
+      e.button.windowID = SDL_GetWindowID(window_->sdl());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(at.x + 0.5f);
+      e.button.y = static_cast<int>(at.y + 0.5f);
+      SDL_PushEvent(&e);
+    }
+  }
+  void window_event(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window_->sdl());
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+  void key(SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    SDL_PushEvent(&e);
+  }
+  void type(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  }
+  Object& named(const std::string& name) {
+    for (const auto& o : scene_->objects()) {
+      if (o->name() == name) return *o;
+    }
+    throw std::runtime_error(name);
+  }
+  bool paused() const { return scene_->time_scale() == 0; }
+  // The pause button also counts its presses, as coins of a keeper that is not shown (so it does
+  // nothing else).
+  int pause_presses() {
+    for (Component* c : named("Counter").components()) {
+      if (c->type().name() == "CurrencySystem") return static_cast<CurrencySystem*>(c)->coins;
+    }
+    throw std::runtime_error("no keeper");
+  }
+
+  struct NoBrowser final : Browser {
+    void open(std::string_view) override {}
+  };
+  fs::path dir_;
+  Registry registry_;
+  std::unique_ptr<PrefStore> store_;
+  SystemCalendar calendar_;
+  NoBrowser browser_;
+  Settings settings_;
+  Log log_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<Game> game_;
+};
+
+TEST_F(GameFrame, ThePointerIsHeldWhileTheButtonIsDownAndAClickPressesTheButtonUnderIt) {
+  click({150, 100}, SDL_MOUSEBUTTONDOWN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(scene_->pointer_held());
+  click({150, 100}, SDL_MOUSEBUTTONUP);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held());
+  EXPECT_FALSE(paused()) << "nothing there to press";
+
+  click({278, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(pause_presses(), 1);
+  click({218, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(paused());
+
+  named("PauseButton").hide();
+  click({278, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 1) << "a hidden button is not pressed";
+}
+
+TEST_F(GameFrame, LosingFocusPressesThePauseButtonOncePerAbsence) {
+  window_event(SDL_WINDOWEVENT_HIDDEN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 0) << "X reports a new window hidden while it maps it: that is no absence";
+
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  window_event(SDL_WINDOWEVENT_MINIMIZED);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(pause_presses(), 1) << "one absence told of twice is one press: a second could undo the first";
+
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 2);
+
+  named("PauseButton").hide();
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 2) << "no run, no pause button shown: nothing to press";
+}
+
+TEST_F(GameFrame, EscapeGoesBackWhenABackButtonIsShownElsePauses) {
+  named("ContinueButton").hide();
+  key(SDLK_ESCAPE);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(paused()) << "no back button shown: Esc pauses";
+  EXPECT_EQ(pause_presses(), 1);
+  named("ContinueButton").show();
+  key(SDLK_ESCAPE);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(paused()) << "Esc presses the back button";
+  EXPECT_EQ(pause_presses(), 1);
+}
+
+TEST_F(GameFrame, TypingEditsTheFocusedFieldUntilEnterOrAClickElsewhere) {
+  TextLabel& label = *named("Field").text_label();
+  type("ignored");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "x") << "no field in focus";
+
+  click({60, 160});
+  type("ab\xc3\xa9");
+  key(SDLK_BACKSPACE);
+  type("c");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "xabc");
+
+  key(SDLK_ESCAPE);  // ends the typing, and presses nothing
+  type("d");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "xabc");
+  EXPECT_FALSE(paused());
+
+  click({60, 160});
+  type("e");
+  key(SDLK_RETURN);
+  ASSERT_TRUE(game_->frame());
+  type("f");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "xabce") << "Enter ends the typing";
+
+  click({60, 160});
+  type("g");
+  ASSERT_TRUE(game_->frame());
+  click({150, 100});
+  ASSERT_TRUE(game_->frame());
+  type("h");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "xabceg") << "a click elsewhere ends it";
+
+  click({60, 160});
+  ASSERT_TRUE(game_->frame());
+  named("Field").hide();
+  ASSERT_TRUE(game_->frame());
+  named("Field").show();
+  type("i");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "xabceg") << "a field that is hidden loses the focus";
+}
+
+TEST_F(GameFrame, ClosingTheWindowEndsTheLoop) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(game_->frame());
+}
+
+}  // namespace
