@@ -25,7 +25,9 @@ constexpr const char* kUsage =
     "  boingy run   --scene FILE --script FILE [--store FILE] [--settings FILE]\n"
     "  boingy check FILE\n";
 
+#if !BOINGY_HAS_FRONTEND
 constexpr const char* kDefaultScene = "assets/scenes/main.json";
+#endif
 
 int usage(const std::string& problem) {
   std::cerr << "boingy: " << problem << "\n" << kUsage;

@@ -10,13 +10,14 @@
 #include "engine/log.h"
 #include "engine/scene_loader.h"
 #include "frontend/game.h"
+#include "frontend/sanitizers.h"
 #include "platform/browser.h"
 #include "platform/calendar.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
 #include "platform/store.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BOINGY_LEAK_CHECKED)
 // LeakSanitizer's suppressions for the window, compiled in so that every sanitized run has them:
 // SDL opens a D-Bus connection (input methods, the screen saver) and SDL 2.26 closes it without
 // shutting libdbus down, which keeps a buffer for the life of the process.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "frontend/sanitizers.h"
+
+#if defined(BOINGY_LEAK_CHECKED)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -11,7 +13,7 @@ namespace boingy::frontend {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BOINGY_LEAK_CHECKED)
 // The graphics driver SDL loads for the renderer (Mesa's, say) is unloaded again at SDL_Quit, and
 // the memory it keeps for its whole life then looks leaked to LeakSanitizer, which cannot even name
 // the module any more to suppress it. Keeping every library loaded so far resident until the
