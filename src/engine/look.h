@@ -29,7 +29,7 @@ struct Look {
   Vec2 size{1, 1};  // world units (or logical pixels on the screen), before the world scale
   int layer = 0;
   bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
-  float text_size = 0;  // the label's line height, in the units of `size`; 0: the default
+  float text_size = 0;  // the label's font size, in the units of `size`; 0: the default
   std::uint32_t text_color = 0xffffffff;  // RGBA
 };
 

@@ -7,7 +7,7 @@
 
 namespace boingy::frontend {
 
-// A label's line height when the look gives none: in logical pixels on the screen, in world units
+// A label's font size when the look gives none: in logical pixels on the screen, in world units
 // in the world.
 inline constexpr float kScreenTextSize = 32;
 inline constexpr float kWorldTextSize = 0.5f;
@@ -41,7 +41,7 @@ class DrawList {
 // mirror, they do not shrink), centred on its position.
 Rect drawn_rect(const Drawable& d, const Projection& projection);
 
-// The line height of a drawable's label in logical pixels.
+// The font size of a drawable's label in logical pixels.
 float label_pixels(const Drawable& d, const Projection& projection);
 
 // The topmost button or input field shown under `point` (logical pixels), or null. Only buttons and
