@@ -489,6 +489,10 @@ std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Regis
   Loader loader(path.string(), registry, *scene);
   loader.problems = std::move(problems);
   loader.load(root);
+  if (loader.problems.empty()) {
+    // The view names its pause and back buttons by reference, once every button is bound.
+    resolve_view_buttons(*scene, loader.problems);
+  }
   if (!loader.problems.empty()) throw FileError(path.string(), std::move(loader.problems));
   scene->finish_loading();
   if (warnings != nullptr) *warnings = std::move(loader.warnings);

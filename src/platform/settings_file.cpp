@@ -223,7 +223,7 @@ Settings load_settings(const std::filesystem::path& path) {
       if (const toml::value<bool>* sound = node.as_boolean()) settings.sound = sound->get();
       else problems.add(node.source(), "sound", "expected true or false");
     } else {
-      problems.add(key.source(), key_place(key.str()), "unknown key; known keys are promo_codes, social_url");
+      problems.add(key.source(), key_place(key.str()), "unknown key; known keys are promo_codes, social_url, sound");
     }
   }
   if (!problems.empty()) throw FileError(file, std::move(problems).in_reading_order());
