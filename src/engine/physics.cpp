@@ -62,9 +62,9 @@ b2Fixture* attach_collider(b2Body& body, Object& object, const ColliderSpec& spe
     circle.m_p = offset;
     def.shape = &circle;
   }
-  // Box2D's own defaults; how slippery the hero is belongs to the scene, not to this layer.
+  // How slippery a collider is belongs to the scene, not to this layer.
   def.density = 1;
-  def.friction = 0.2f;
+  def.friction = spec.friction;
   def.restitution = 0;
   def.isSensor = spec.trigger;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&object);

@@ -23,6 +23,7 @@ struct ColliderSpec {
   Vec2 size{1, 1};    // box: full width and height, before the object's world scale
   float radius = 0.5f;  // circle, before the object's world scale
   Vec2 offset{};      // from the object's position, before the object's world scale
+  float friction = 0.2f;  // Box2D mixes two touching colliders' frictions as the root of their product
   bool trigger = false;  // true: a zone that reports bodies entering; false: solid
 };
 

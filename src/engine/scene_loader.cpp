@@ -361,6 +361,13 @@ class Loader {
       } else if (key == "offset") {
         if (auto o = vector(value, here, 2, 2)) spec.offset = {o->x, o->y};
         else ok = false;
+      } else if (key == "friction") {
+        auto f = number(value, here, 1e3);
+        if (f && *f >= 0) spec.friction = static_cast<float>(*f);
+        else {
+          if (f) problem(here, "the friction must be 0 or above");
+          ok = false;
+        }
       } else if (key == "trigger") {
         if (value.is_boolean()) spec.trigger = value.get<bool>();
         else {
@@ -368,7 +375,7 @@ class Loader {
           ok = false;
         }
       } else {
-        problem(here, "unknown key; a collider has box or circle, offset, trigger");
+        problem(here, "unknown key; a collider has box or circle, offset, friction, trigger");
         ok = false;
       }
     }
