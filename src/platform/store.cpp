@@ -499,6 +499,7 @@ PrefStore::~PrefStore() {
   } catch (...) {
     // A destructor must not throw; the failure has been reported where it could be.
   }
+  sqlite3_finalize(upsert_);
   sqlite3_close_v2(db_);
 }
 
@@ -507,11 +508,16 @@ std::int32_t PrefStore::get_int(std::string_view key, std::int32_t fallback) con
 }
 
 void PrefStore::set_int(std::string_view key, std::int32_t value) {
-  const auto held = values_.find(key);
-  // Writing back what the file already holds would cost a transaction for nothing.
-  if (held != values_.end() && held->second == value && !pending_.contains(key)) return;
-  values_.insert_or_assign(std::string(key), value);
-  pending_.insert_or_assign(std::string(key), value);
+  auto held = values_.find(key);
+  if (held == values_.end()) {
+    held = values_.emplace(std::string(key), value).first;
+  } else {
+    // Writing back what the file already holds would cost a transaction for nothing.
+    if (held->second == value && !pending_.contains(key)) return;
+    held->second = value;
+  }
+  // Keyed by the held key itself, which stays put: no key is ever dropped from values_.
+  pending_.insert_or_assign(std::string_view(held->first), value);
 }
 
 std::optional<std::int32_t> PrefStore::find(std::string_view key) const {
@@ -525,14 +531,21 @@ bool PrefStore::commit() {
   std::string failure;
   try {
     exec(db_, "BEGIN IMMEDIATE");
-    Stmt upsert = prepare(db_, upsert_sql);
+    if (upsert_ == nullptr) upsert_ = prepare(db_, upsert_sql).release();
+    // Reset however the loop ends, and unbound: the keys bound are pending_'s, cleared below.
+    struct Done {
+      sqlite3_stmt* stmt;
+      ~Done() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+      }
+    } done{upsert_};
     for (const auto& [key, value] : pending_) {
-      sqlite3_bind_text(upsert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      sqlite3_bind_int(upsert.get(), 2, value);
-      step(db_, upsert.get(), "saving a value");
-      sqlite3_reset(upsert.get());
+      sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(upsert_, 2, value);
+      step(db_, upsert_, "saving a value");
+      sqlite3_reset(upsert_);
     }
-    upsert.reset();
     exec(db_, "COMMIT");
     pending_.clear();
     last_failure_.clear();

@@ -8,10 +8,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "scene/store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace boingy {
 
@@ -58,9 +60,13 @@ class PrefStore final : public Store {
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
+  // The upsert every commit runs, prepared at the first commit and kept: preparing it costs more
+  // than writing a save's values.
+  sqlite3_stmt* upsert_ = nullptr;
   Reporter report_;
   std::map<std::string, std::int32_t, std::less<>> values_;
-  std::map<std::string, std::int32_t, std::less<>> pending_;
+  // The writes since the last commit; the keys are views of values_'s.
+  std::map<std::string_view, std::int32_t> pending_;
   // The last failed commit's reason, so that a failure repeating every frame is reported once.
   std::string last_failure_;
 };
