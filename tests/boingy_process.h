@@ -41,11 +41,14 @@ inline std::filesystem::path make_temp_dir(const std::string& prefix) {
   return pattern;
 }
 
-// Runs `boingy ARGS...`, with stdout and stderr captured through files in `dir`.
-inline Outcome run_boingy(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+// Runs `boingy ARGS...`, with stdout and stderr captured through files in `dir`; in the folder
+// `cwd` when one is given.
+inline Outcome run_boingy(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                          const std::filesystem::path& cwd = {}) {
   const std::filesystem::path out = dir / "stdout", err = dir / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string exe = BOINGY_EXE;
