@@ -1,7 +1,10 @@
 #include "frontend/play.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -27,6 +30,30 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace boingy::frontend {
 
 namespace {
+
+// With BOINGY_FRAME_STATS set, the time each frame's work takes (events, the scene's frame, the
+// drawing and its presentation, the store's commit; not the wait for the next frame) is kept and
+// summed up on stderr at the end.
+class FrameStats {
+ public:
+  FrameStats() : on_(std::getenv("BOINGY_FRAME_STATS") != nullptr) {}
+  bool on() const { return on_; }
+  void add(double milliseconds) { times_.push_back(milliseconds); }
+  ~FrameStats() {
+    if (!on_ || times_.empty()) return;
+    std::vector<double> sorted = times_;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double t : sorted) sum += t;
+    std::cerr << "boingy play: " << sorted.size() << " frames; work per frame: mean " << sum / sorted.size()
+              << " ms, median " << sorted[sorted.size() / 2] << " ms, 99th percentile "
+              << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)] << " ms\n";
+  }
+
+ private:
+  bool on_;
+  std::vector<double> times_;
+};
 
 namespace fs = std::filesystem;
 
@@ -88,9 +115,15 @@ int run_window(Scene& scene, ViewButtons buttons, PrefStore& store, const Settin
   Audio audio(!settings.sound);
   FontLibrary fonts;
   Game game(scene, std::move(buttons), store, *window, audio, fonts);
+  FrameStats stats;
   for (;;) {
     const Uint64 start = SDL_GetTicks64();
+    const Uint64 counter = stats.on() ? SDL_GetPerformanceCounter() : 0;
     if (!game.frame()) break;
+    if (stats.on()) {
+      stats.add(1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - counter) /
+                static_cast<double>(SDL_GetPerformanceFrequency()));
+    }
     const Uint64 spent = SDL_GetTicks64() - start;
     if ((!window->vsync() || window->minimized()) && spent < kFrameMilliseconds) {
       SDL_Delay(static_cast<Uint32>(kFrameMilliseconds - spent));
