@@ -227,6 +227,23 @@ TEST_F(PhysicsWorld, TeleportKeepsVelocityAndCountsAsEnteringAZone) {
   EXPECT_EQ(hero.position().z, 4.0f);
 }
 
+TEST_F(PhysicsWorld, MovedFromOneFloorOntoAnotherTheOldContactEndsBeforeTheNewBegins) {
+  Object& left = ground();
+  Object& right = make("Floor", {100, 0, 0});
+  physics_.add(right, std::nullopt, box({40, 1}));
+  Object& hero = make("Hero", {0, 1, 0});
+  physics_.add(hero, dynamic(), box({1, 1}));
+  run(50);
+
+  hero.set_position({100, 1, 0});
+  const auto events = run(1);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(count(events, Kind::ContactEnd, &hero, &left), 1);
+  EXPECT_EQ(count(events, Kind::ContactBegin, &hero, &right), 1);
+  EXPECT_EQ(events[0].kind, Kind::ContactEnd);
+  EXPECT_EQ(events[1].kind, Kind::ContactEnd);
+}
+
 TEST_F(PhysicsWorld, MovingAParentCarriesItsChildsBody) {
   Object& parent = make("Platform", {0, 0, 0});
   Object& child = make("Coin", {1, 0, 0}, {1, 1, 1}, &parent);

@@ -370,7 +370,15 @@ void Physics::add(Object& object, std::optional<BodySpec> body,
 
 void Physics::step(float dt) { impl_->step(dt); }
 
-std::vector<PhysicsEvent> Physics::take_events() { return std::exchange(impl_->events, {}); }
+// Contacts that ended come before those that began: a body moved from one floor onto another
+// in a step (Box2D reports the new contact first) hears that it left the old floor and then that
+// it stands on the new one, as it would had it walked across.
+std::vector<PhysicsEvent> Physics::take_events() {
+  std::vector<PhysicsEvent> events = std::exchange(impl_->events, {});
+  std::stable_partition(events.begin(), events.end(),
+                        [](const PhysicsEvent& e) { return e.kind == PhysicsEvent::Kind::ContactEnd; });
+  return events;
+}
 
 void Physics::visibility_changed(Object& object) {
   impl_->request(Impl::Pending::Kind::Visibility, object);
