@@ -109,6 +109,33 @@ TEST_F(Screenshot, DrawsEachObjectWhereTheViewPutsIt) {
   EXPECT_EQ(dark_outside, 0);
 }
 
+// A sprite of four coloured quarters, drawn plain and mirrored each way (20 pixels a unit, the
+// camera at the origin): the top-left quarter of each drawing shows which quarter came there.
+TEST_F(Screenshot, ANegativeScaleMirrorsTheSprite) {
+  const fs::path png = dir_ / "mirror.png";
+  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])",
+                        fs::path(BOINGY_TEST_DIR) / "scenes/frontend_mirror.json");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, white{255, 255, 255};
+  struct Case {
+    const char* what;
+    int centre_x;
+    Rgb top_left, bottom_right;
+  };
+  const Case cases[] = {
+      {"plain", 40, red, white},
+      {"mirrored across", 120, blue, green},
+      {"upside down", 200, green, blue},
+      {"both", 280, white, red},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(near(pixel(*shot, c.centre_x - 10, 80), c.top_left, 3)) << c.what;
+    EXPECT_TRUE(near(pixel(*shot, c.centre_x + 10, 100), c.bottom_right, 3)) << c.what;
+  }
+}
+
 TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::create_directory(dir_ / "here");

@@ -89,11 +89,15 @@ void Painter::draw_body(const Drawable& d, const Rect& r) {
   const SDL_FRect dst = to_sdl(r);
   SDL_Texture* sprite = look.sprite.empty() ? nullptr : sprites_.find(look.sprite);
   if (sprite != nullptr) {
-    const Vec3 scale = d.object->world_scale();
-    const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    tint(sprite, look.color);
-    if (flip == 0) SDL_RenderCopyF(renderer_, sprite, nullptr, &dst);
-    else SDL_RenderCopyExF(renderer_, sprite, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    const int flip = flip_of(d.object->world_scale());
+    SDL_Texture* mirrored = flip == 0 ? sprite : sprites_.find(look.sprite, flip);
+    if (mirrored != nullptr) {
+      tint(mirrored, look.color);
+      SDL_RenderCopyF(renderer_, mirrored, nullptr, &dst);
+    } else {
+      tint(sprite, look.color);
+      SDL_RenderCopyExF(renderer_, sprite, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
     return;
   }
   // A sprite that could not be loaded leaves its object a box in the look's colour.

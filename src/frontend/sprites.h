@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include <SDL.h>
 
@@ -19,13 +20,22 @@ class SpriteCache {
   SpriteCache(SDL_Renderer* renderer, const DrawList& list, const Projection& projection);
 
   // The texture for `path`, or null when it could not be made.
-  SDL_Texture* find(const std::filesystem::path& path) const {
-    auto it = textures_.find(path);
+  SDL_Texture* find(const std::filesystem::path& path) const { return find(path, SDL_FLIP_NONE); }
+
+  // The texture for `path` mirrored by `flip` (SDL_FLIP_HORIZONTAL and/or SDL_FLIP_VERTICAL), made
+  // at start for every sprite an object then draws mirrored: the software renderer mirrors a
+  // texture by copying it at each draw, many times the cost of a plain copy. Null when there is no
+  // such texture; the caller mirrors the plain one then.
+  SDL_Texture* find(const std::filesystem::path& path, int flip) const {
+    auto it = textures_.find({path, flip});
     return it == textures_.end() ? nullptr : it->second.get();
   }
 
  private:
-  std::map<std::filesystem::path, TextureHandle> textures_;
+  std::map<std::pair<std::filesystem::path, int>, TextureHandle> textures_;
 };
+
+// Which way an object's world scale mirrors what it draws.
+int flip_of(Vec3 world_scale);
 
 }  // namespace boingy::frontend
