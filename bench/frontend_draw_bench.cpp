@@ -92,6 +92,18 @@ struct Op {
   SDL_RendererFlip flip;
 };
 
+// The painter's texture for a sprite drawn mirrored: the cache's mirrored copy where it keeps
+// one (the software renderer mirrors a texture by copying it at every draw), else null, and the
+// plain texture is drawn mirrored.
+template <class Cache>
+SDL_Texture* mirrored(const Cache& cache, const std::filesystem::path& sprite, int flip) {
+  if constexpr (requires { cache.find(sprite, flip); }) {
+    return cache.find(sprite, flip);
+  } else {
+    return nullptr;
+  }
+}
+
 // The scene mid-run and a renderer on a 1280x720 surface.
 struct Frame {
   bench::Game game;
@@ -177,7 +189,7 @@ class BareFrame {
     SDL_RenderFlush(r);
   }
 
-  std::size_t sprites = 0, shapes = 0, labels = 0;
+  std::size_t sprites = 0, mirrored_sprites = 0, shapes = 0, labels = 0;
 
  private:
   void add_body(const Drawable& d, const Rect& r) {
@@ -187,8 +199,11 @@ class BareFrame {
     if (sprite != nullptr) {
       const Vec3 scale = d.object->world_scale();
       const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-      ops_.push_back({sprite, dst, rgba(look.color), static_cast<SDL_RendererFlip>(flip)});
+      SDL_Texture* copy = flip == 0 ? nullptr : mirrored(sprites_, look.sprite, flip);
+      if (copy != nullptr) ops_.push_back({copy, dst, rgba(look.color), SDL_FLIP_NONE});
+      else ops_.push_back({sprite, dst, rgba(look.color), static_cast<SDL_RendererFlip>(flip)});
       ++sprites;
+      if (flip != 0) ++mirrored_sprites;
       return;
     }
     const bool lost_sprite = !look.sprite.empty();
@@ -245,6 +260,7 @@ bool same_pixels(benchmark::State& state, Painter& painter, const BareFrame& bar
 
 void report(benchmark::State& state, const BareFrame& bare, const Frame& f) {
   state.counters["sprites"] = static_cast<double>(bare.sprites);
+  state.counters["mirrored"] = static_cast<double>(bare.mirrored_sprites);
   state.counters["shapes"] = static_cast<double>(bare.shapes);
   state.counters["labels"] = static_cast<double>(bare.labels);
   state.counters["objects"] = static_cast<double>(f.scene->objects().size());
