@@ -10,9 +10,9 @@
 // BM_PaintFrame: the front end's Painter draws the frame (background, every shown object with a
 // look in the draw list's order, its label) and the renderer is flushed.
 // BM_BareSdlFrame: the draw calls that frame makes are worked out once beforehand, with textures
-// made the same way from the same files (sprites, label texts, the disc circles are drawn with);
-// each iteration clears, then sets each texture's tint and copies it into its rectangle (or fills
-// a rectangle), and flushes. Both must leave the same pixels, or the benchmark fails.
+// made the same way from the same files (sprites and their mirrored copies, label texts, the disc
+// circles are drawn with); each iteration clears, then sets each texture's tint and copies it
+// into its rectangle (or fills a rectangle), and flushes. Both must leave the same pixels, or the benchmark fails.
 // BM_PaintOverBareSdl runs both in every iteration and reports their ratio; the goal is at most 1.3.
 #include <benchmark/benchmark.h>
 
@@ -91,18 +91,6 @@ struct Op {
   SDL_Color color;
   SDL_RendererFlip flip;
 };
-
-// The painter's texture for a sprite drawn mirrored: the cache's mirrored copy where it keeps
-// one (the software renderer mirrors a texture by copying it at every draw), else null, and the
-// plain texture is drawn mirrored.
-template <class Cache>
-SDL_Texture* mirrored(const Cache& cache, const std::filesystem::path& sprite, int flip) {
-  if constexpr (requires { cache.find(sprite, flip); }) {
-    return cache.find(sprite, flip);
-  } else {
-    return nullptr;
-  }
-}
 
 // The scene mid-run and a renderer on a 1280x720 surface.
 struct Frame {
@@ -199,7 +187,8 @@ class BareFrame {
     if (sprite != nullptr) {
       const Vec3 scale = d.object->world_scale();
       const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-      SDL_Texture* copy = flip == 0 ? nullptr : mirrored(sprites_, look.sprite, flip);
+      // The cache's mirrored copy where it keeps one, else the plain texture drawn mirrored.
+      SDL_Texture* copy = flip == 0 ? nullptr : sprites_.find(look.sprite, flip);
       if (copy != nullptr) ops_.push_back({copy, dst, rgba(look.color), SDL_FLIP_NONE});
       else ops_.push_back({sprite, dst, rgba(look.color), static_cast<SDL_RendererFlip>(flip)});
       ++sprites;
