@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +24,23 @@
 namespace boingy::bench {
 
 namespace fs = std::filesystem;
+
+// The frames a figure runs, each of the engine's fixed step, and Box2D's iterations as the engine
+// steps its world.
+constexpr int kFrames = 1000;
+constexpr double kFrameTime = 0.02;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+// A paired figure's counters: each side's mean time per iteration, in microseconds, and the ratio
+// of ours to the baseline.
+inline void report_pair(benchmark::State& state, const char* ours_name, double ours_seconds, const char* base_name,
+                        double base_seconds) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters[ours_name] = ours_seconds / n * 1e6;
+  state.counters[base_name] = base_seconds / n * 1e6;
+  if (base_seconds > 0) state.counters["ratio"] = ours_seconds / base_seconds;
+}
 
 // The scene the figures are of: the shipped one, or the file BOINGY_BENCH_SCENE names (to try a
 // scene before it ships). Always read from the file at run time.

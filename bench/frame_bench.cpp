@@ -19,27 +19,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/game_components.h"
-#include "engine/log.h"
-#include "engine/memory_store.h"
-#include "engine/scene.h"
-#include "engine/scene_loader.h"
-#include "platform/calendar.h"
-#include "scene/browser.h"
-#include "scene/settings.h"
+#include "bench_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using boingy::Vec2;
 using nlohmann::json;
+using boingy::bench::kFrames, boingy::bench::kFrameTime, boingy::bench::kVelocityIterations,
+    boingy::bench::kPositionIterations;
 
-constexpr int kFrames = 1000;
-constexpr double kFrameTime = 0.02;
 constexpr int kZones = 300;
-// As the engine steps its world.
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
 constexpr float kRunSpeed = 3;
 
 struct Box {
@@ -138,39 +128,20 @@ json scene_json(const Layout& layout) {
   return {{"objects", objects}};
 }
 
-class NoBrowser final : public boingy::Browser {
- public:
-  void open(std::string_view) override {}
-};
-
 // The generated scene file, written once to a private temporary folder.
 class SceneFile {
  public:
-  SceneFile() {
-    std::string pattern = (fs::temp_directory_path() / "boingy-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-    std::ofstream(path()) << scene_json(Layout{}).dump();
-  }
-  ~SceneFile() { fs::remove_all(dir_); }
-  fs::path path() const { return dir_ / "course.json"; }
+  SceneFile() { std::ofstream(path()) << scene_json(Layout{}).dump(); }
+  fs::path path() const { return dir_.path() / "course.json"; }
 
  private:
-  fs::path dir_;
+  boingy::bench::TempDir dir_;
 };
 
-struct Game {
-  boingy::Registry registry;
+// The game's services with an in-memory store.
+struct Game : boingy::bench::Game {
   boingy::MemoryStore store;
-  boingy::SystemCalendar calendar;
-  NoBrowser browser;
-  boingy::Settings settings;
-  boingy::Log log;
-
-  Game() { boingy::register_game_components(registry); }
-  std::unique_ptr<boingy::Scene> load(const SceneFile& file) {
-    return boingy::load_scene(file.path(), registry, {store, calendar, browser, settings}, log);
-  }
+  std::unique_ptr<boingy::Scene> load(const SceneFile& file) { return boingy::bench::Game::load(store, file.path()); }
 };
 
 using Clock = std::chrono::steady_clock;

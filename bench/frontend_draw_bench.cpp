@@ -45,31 +45,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kRunningFrames = 50;
-constexpr int kDiscSize = 256;
-
-SDL_Color rgba(std::uint32_t c) {
-  return {static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c)};
-}
-
-// The white disc the painter draws circles with, made the same way.
-TextureHandle make_disc(SDL_Renderer* renderer) {
-  SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_ARGB8888));
-  SDL_LockSurface(surface.get());
-  const float radius = kDiscSize / 2.0f;
-  for (int y = 0; y < kDiscSize; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < kDiscSize; ++x) {
-      const float d = std::hypot(x + 0.5f - radius, y + 0.5f - radius);
-      const float coverage = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
-      row[x] = (static_cast<Uint32>(coverage * 255 + 0.5f) << 24) | 0x00ffffffu;
-    }
-  }
-  SDL_UnlockSurface(surface.get());
-  TextureHandle texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  return texture;
-}
-
 // SDL for the whole run, headless.
 struct Sdl {
   Sdl() {
@@ -290,10 +265,7 @@ void BM_PaintOverBareSdl(benchmark::State& state) {
     drawn += b;
     state.SetIterationTime(p);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["paint_us"] = painted / n * 1e6;
-  state.counters["bare_us"] = drawn / n * 1e6;
-  if (drawn > 0) state.counters["ratio"] = painted / drawn;
+  bench::report_pair(state, "paint_us", painted, "bare_us", drawn);
   report(state, bare, f);
 }
 

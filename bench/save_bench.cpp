@@ -173,10 +173,7 @@ void BM_SaveOverRaw(benchmark::State& state) {
     transactions += t;
     state.SetIterationTime(s);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["save_us"] = saves / n * 1e6;
-  state.counters["raw_us"] = transactions / n * 1e6;
-  if (transactions > 0) state.counters["ratio"] = saves / transactions;
+  bench::report_pair(state, "save_us", saves, "raw_us", transactions);
 }
 
 BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMicrosecond);

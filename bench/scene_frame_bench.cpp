@@ -43,13 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace boingy;
+using bench::kFrames, bench::kFrameTime, bench::kVelocityIterations, bench::kPositionIterations;
 using nlohmann::json;
 
-constexpr int kFrames = 1000;
-constexpr double kFrameTime = 0.02;
-// As the engine steps its world.
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
 constexpr float kMinExtent = 0.001f;
 // A body this far from where its velocity would have taken it in a frame was put there.
 constexpr float kJump = 1;

@@ -5,13 +5,13 @@
 
 namespace boingy::frontend {
 
-namespace {
-
-constexpr int kDiscSize = 256;
-
 SDL_Color rgba(std::uint32_t c) {
   return {static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c)};
 }
+
+namespace {
+
+constexpr int kDiscSize = 256;
 
 SDL_FRect to_sdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -21,7 +21,8 @@ void tint(SDL_Texture* texture, std::uint32_t color) {
   SDL_SetTextureAlphaMod(texture, c.a);
 }
 
-// SDL draws no circles: a disc with a soft one-pixel edge, drawn scaled and tinted, stands in.
+}  // namespace
+
 TextureHandle make_disc(SDL_Renderer* renderer) {
   SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;
@@ -40,8 +41,6 @@ TextureHandle make_disc(SDL_Renderer* renderer) {
   if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
   return texture;
 }
-
-}  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
     : renderer_(renderer),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <SDL.h>
 
 #include "engine/scene.h"
@@ -10,6 +12,13 @@
 #include "frontend/sprites.h"
 
 namespace boingy::frontend {
+
+// A colour of a look, 0xRRGGBBAA, for SDL.
+SDL_Color rgba(std::uint32_t color);
+
+// SDL draws no circles: the painter draws a circle as this disc, white with a soft one-pixel
+// edge, scaled and tinted.
+TextureHandle make_disc(SDL_Renderer* renderer);
 
 // Draws a scene's frames onto a renderer whose logical size is the view's: the background, then
 // every shown object that has a look, in the draw list's order, each with its label. The window
