@@ -406,7 +406,7 @@ void write_backup(sqlite3* db, const fs::path& backup) {
 //  - no file: a fresh store, unless a backup exists (the file went missing): then the backup;
 //  - anything else, an empty file included: set aside, then the backup or else a fresh store;
 //  - a sound store we may not write: read, and every commit fails and is reported.
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report) {
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report, StoreOptions options) {
   if (!report) report = [](const std::string&) {};
   const fs::path folder = fs::absolute(path).parent_path();
   std::error_code ec;
@@ -465,9 +465,11 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
     if (opened.read_only) {
       report(path.string() + " can only be read; progress will be shown but not saved");
     } else {
-      Stmt mode = prepare(opened.db.get(), "PRAGMA journal_mode=WAL");
-      if (!step(opened.db.get(), mode.get(), "PRAGMA journal_mode=WAL") || column_text(mode.get(), 0) != "wal") {
-        throw StoreError(path.string() + ": cannot switch the store to WAL mode");
+      const std::string journal = options.journal == StoreJournal::Wal ? "wal" : "delete";
+      const std::string pragma = "PRAGMA journal_mode=" + journal;
+      Stmt mode = prepare(opened.db.get(), pragma.c_str());
+      if (!step(opened.db.get(), mode.get(), pragma.c_str()) || column_text(mode.get(), 0) != journal) {
+        throw StoreError(path.string() + ": cannot switch the store to journal mode " + journal);
       }
     }
     exec(opened.db.get(), "PRAGMA synchronous=FULL");
@@ -485,13 +487,14 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
     if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, opened.db.release(), std::move(report)));
+  std::unique_ptr<PrefStore> store(
+      new PrefStore(path, opened.db.release(), std::move(report), std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, sqlite3* db, Reporter report)
-    : path_(std::move(path)), db_(db), report_(std::move(report)) {}
+PrefStore::PrefStore(fs::path path, sqlite3* db, Reporter report, std::function<void()> after_commit)
+    : path_(std::move(path)), db_(db), report_(std::move(report)), after_commit_(std::move(after_commit)) {}
 
 PrefStore::~PrefStore() {
   try {
@@ -549,6 +552,7 @@ bool PrefStore::commit() {
     exec(db_, "COMMIT");
     pending_.clear();
     last_failure_.clear();
+    if (after_commit_) after_commit_();
     return true;
   } catch (const SqlError& e) {
     failure = e.what();

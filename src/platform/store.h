@@ -23,10 +23,21 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the store journals its commits. WAL appends each commit to a -wal file beside the store; a
+// rollback journal (deleted after each commit) leaves the store one self-contained file between
+// commits, which is what a platform that copies the file elsewhere after each commit wants.
+enum class StoreJournal { Wal, Rollback };
+
+struct StoreOptions {
+  StoreJournal journal = StoreJournal::Wal;
+  // Called after each commit that wrote something.
+  std::function<void()> after_commit;
+};
+
 // The preference store: one SQLite file holding a table of key to 32-bit signed integer, in WAL
-// mode. All keys are read into memory at open; reads are served from memory and writes go to
-// memory at once and wait for commit(), which writes them in one transaction, so a save is
-// all-or-nothing and a crash loses at most the writes since the last commit.
+// mode unless asked otherwise. All keys are read into memory at open; reads are served from memory
+// and writes go to memory at once and wait for commit(), which writes them in one transaction, so a
+// save is all-or-nothing and a crash loses at most the writes since the last commit.
 //
 // At open the file is checked (PRAGMA integrity_check, the table's shape, every value a 32-bit
 // integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
@@ -39,7 +50,7 @@ class PrefStore final : public Store {
 
   // Opens the store at `path`, creating it and its folder when absent. Throws StoreError when no
   // usable store can be had.
-  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
+  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report, StoreOptions options = {});
   ~PrefStore() override;  // commits what is pending
 
   std::int32_t get_int(std::string_view key, std::int32_t fallback) const override;
@@ -56,7 +67,7 @@ class PrefStore final : public Store {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  PrefStore(std::filesystem::path path, sqlite3* db, Reporter report);
+  PrefStore(std::filesystem::path path, sqlite3* db, Reporter report, std::function<void()> after_commit);
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
@@ -64,6 +75,7 @@ class PrefStore final : public Store {
   // than writing a save's values.
   sqlite3_stmt* upsert_ = nullptr;
   Reporter report_;
+  std::function<void()> after_commit_;
   std::map<std::string, std::int32_t, std::less<>> values_;
   // The writes since the last commit; the keys are views of values_'s.
   std::map<std::string_view, std::int32_t> pending_;
