@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/look.h"
 #include "engine/scene.h"
 #include "frontend/audio.h"
@@ -26,6 +28,9 @@ class Game {
 
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame();
+
+  // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
+  std::optional<Rect> window_rect(const Object& object) const;
 
  private:
   // Handles one event; false when it asks the game to quit.
