@@ -8,9 +8,10 @@ var boingyStoreFolder = '/progress';
 Module['canvas'] = document.getElementById('canvas');
 Module['arguments'] = ['play', '--store', boingyStoreFolder + '/progress.db'];
 
-// Everything the game writes to stderr, kept to be shown should it fail to start.
+// What the game writes to stderr (the latest lines), kept to be shown should it fail to start.
 var boingyErrors = [];
 Module['printErr'] = function (text) {
+  if (boingyErrors.length === 100) boingyErrors.shift();
   boingyErrors.push(text);
   console.warn(text);
 };
@@ -41,6 +42,7 @@ Module['preRun'].push(function () {
 var boingyStoreRestored = false;
 var boingySaving = false;
 var boingySaveAgain = false;
+var boingySaveFailure = '';
 Module['boingySaveStore'] = function () {
   if (!boingyStoreRestored) return;
   if (boingySaving) {
@@ -50,7 +52,12 @@ Module['boingySaveStore'] = function () {
   boingySaving = true;
   FS.syncfs(false, function (error) {
     boingySaving = false;
-    if (error) Module['printErr']('boingy: the progress cannot be written to the browser\'s storage (' + error + ')');
+    // Said once for each new reason, not at every commit; the next copy tries again.
+    var failure = error ? String(error) : '';
+    if (failure && failure !== boingySaveFailure) {
+      Module['printErr']('boingy: the progress cannot be written to the browser\'s storage (' + failure + '); it is tried again at the next save');
+    }
+    boingySaveFailure = failure;
     if (boingySaveAgain) {
       boingySaveAgain = false;
       Module['boingySaveStore']();
