@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/store.h"
@@ -169,6 +170,29 @@ TEST(PrefStore, WritesReachTheFileOnlyOnCommit) {
   store.reset();  // closing commits
   EXPECT_EQ(raw_values(raw.get()).at("gems"), "2");
   EXPECT_EQ(reports.all(), "");
+}
+
+// One connection, one owner: a copy would close it twice.
+static_assert(!std::is_copy_constructible_v<PrefStore> && !std::is_copy_assignable_v<PrefStore>);
+static_assert(std::is_nothrow_move_constructible_v<PrefStore> && std::is_nothrow_move_assignable_v<PrefStore>);
+
+TEST(PrefStore, AMovedStoreKeepsItsConnectionAndItsPendingWrites) {
+  TempDir dir;
+  const fs::path first_path = dir.path() / "first.db", second_path = dir.path() / "second.db";
+  auto first = PrefStore::open(first_path, nullptr);
+  first->set_int("coins", 5);
+  PrefStore moved(std::move(*first));
+  first.reset();  // what was moved from commits nothing and closes nothing
+  EXPECT_EQ(moved.find("coins"), 5);
+  EXPECT_TRUE(moved.has_pending());
+
+  auto second = PrefStore::open(second_path, nullptr);
+  second->set_int("gems", 2);
+  *second = std::move(moved);  // the store assigned to commits its own writes first
+  second->set_int("coins", 6);
+  second.reset();
+  EXPECT_EQ(raw_values(raw_open(first_path).get()), (std::map<std::string, std::string>{{"coins", "6"}}));
+  EXPECT_EQ(raw_values(raw_open(second_path).get()), (std::map<std::string, std::string>{{"gems", "2"}}));
 }
 
 // --- Crashes --------------------------------------------------------------------------------------

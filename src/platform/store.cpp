@@ -53,15 +53,8 @@ class NotAStore : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using Db = SqliteDb;
+using Stmt = SqliteStatement;
 
 [[noreturn]] void fail(sqlite3* db, int rc, std::string_view doing) {
   const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -401,6 +394,9 @@ void write_backup(sqlite3* db, const fs::path& backup) {
 
 }  // namespace
 
+void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
 // What is found at the path decides what happens, and nothing found there is ever destroyed:
 //  - a sound store: used as it is;
 //  - no file: a fresh store, unless a backup exists (the file went missing): then the backup;
@@ -485,22 +481,38 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
     if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, opened.db.release(), std::move(report)));
+  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(opened.db), std::move(report)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, sqlite3* db, Reporter report)
-    : path_(std::move(path)), db_(db), report_(std::move(report)) {}
+PrefStore::PrefStore(fs::path path, Db db, Reporter report)
+    : path_(std::move(path)), db_(std::move(db)), report_(std::move(report)) {}
 
 PrefStore::~PrefStore() {
+  if (!db_) return;  // moved from
   try {
     commit();
   } catch (...) {
     // A destructor must not throw; the failure has been reported where it could be.
   }
-  sqlite3_finalize(upsert_);
-  sqlite3_close_v2(db_);
+}
+
+PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
+  // The old state goes into a temporary, which commits and closes it as it is destroyed.
+  PrefStore(std::move(other)).swap(*this);
+  return *this;
+}
+
+void PrefStore::swap(PrefStore& other) noexcept {
+  using std::swap;
+  swap(path_, other.path_);
+  swap(db_, other.db_);
+  swap(upsert_, other.upsert_);
+  swap(report_, other.report_);
+  swap(values_, other.values_);
+  swap(pending_, other.pending_);
+  swap(last_failure_, other.last_failure_);
 }
 
 std::int32_t PrefStore::get_int(std::string_view key, std::int32_t fallback) const {
@@ -528,10 +540,12 @@ std::optional<std::int32_t> PrefStore::find(std::string_view key) const {
 
 bool PrefStore::commit() {
   if (pending_.empty()) return true;
+  if (!db_) return false;  // moved from
+  sqlite3* const db = db_.get();
   std::string failure;
   try {
-    exec(db_, "BEGIN IMMEDIATE");
-    if (upsert_ == nullptr) upsert_ = prepare(db_, upsert_sql).release();
+    exec(db, "BEGIN IMMEDIATE");
+    if (!upsert_) upsert_ = prepare(db, upsert_sql);
     // Reset however the loop ends, and unbound: the keys bound are pending_'s, cleared below.
     struct Done {
       sqlite3_stmt* stmt;
@@ -539,21 +553,21 @@ bool PrefStore::commit() {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
       }
-    } done{upsert_};
+    } done{upsert_.get()};
     for (const auto& [key, value] : pending_) {
-      sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      sqlite3_bind_int(upsert_, 2, value);
-      step(db_, upsert_, "saving a value");
-      sqlite3_reset(upsert_);
+      sqlite3_bind_text(done.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(done.stmt, 2, value);
+      step(db, done.stmt, "saving a value");
+      sqlite3_reset(done.stmt);
     }
-    exec(db_, "COMMIT");
+    exec(db, "COMMIT");
     pending_.clear();
     last_failure_.clear();
     return true;
   } catch (const SqlError& e) {
     failure = e.what();
   }
-  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   // The engine commits often; one line per kind of failure is enough for the player.
   if (failure != last_failure_) {
     last_failure_ = failure;

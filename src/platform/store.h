@@ -17,6 +17,16 @@ struct sqlite3_stmt;
 
 namespace boingy {
 
+// Owning handles of SQLite's objects: each closes its object once, however its owner ends.
+struct SqliteCloser {
+  void operator()(sqlite3* db) const;
+};
+using SqliteDb = std::unique_ptr<sqlite3, SqliteCloser>;
+struct SqliteFinalizer {
+  void operator()(sqlite3_stmt* stmt) const;
+};
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
+
 // The store cannot be opened at all (for example its folder cannot be created).
 class StoreError : public std::runtime_error {
  public:
@@ -42,6 +52,13 @@ class PrefStore final : public Store {
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
   ~PrefStore() override;  // commits what is pending
 
+  // One connection has one owner: a copy would close it twice. A store moved from holds nothing
+  // and commits nothing; one assigned to commits its own pending writes first, as if destroyed.
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+  PrefStore(PrefStore&& other) noexcept = default;
+  PrefStore& operator=(PrefStore&& other) noexcept;
+
   std::int32_t get_int(std::string_view key, std::int32_t fallback) const override;
   void set_int(std::string_view key, std::int32_t value) override;
 
@@ -56,16 +73,18 @@ class PrefStore final : public Store {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  PrefStore(std::filesystem::path path, sqlite3* db, Reporter report);
+  PrefStore(std::filesystem::path path, SqliteDb db, Reporter report);
+  void swap(PrefStore& other) noexcept;
 
   std::filesystem::path path_;
-  sqlite3* db_ = nullptr;
+  SqliteDb db_;
   // The upsert every commit runs, prepared at the first commit and kept: preparing it costs more
-  // than writing a save's values.
-  sqlite3_stmt* upsert_ = nullptr;
+  // than writing a save's values. Declared after db_, so finalized before it is closed.
+  SqliteStatement upsert_;
   Reporter report_;
   std::map<std::string, std::int32_t, std::less<>> values_;
-  // The writes since the last commit; the keys are views of values_'s.
+  // The writes since the last commit; the keys are views of values_'s. Moving or swapping a map
+  // moves no node, so the views stay good when the store is moved.
   std::map<std::string_view, std::int32_t> pending_;
   // The last failed commit's reason, so that a failure repeating every frame is reported once.
   std::string last_failure_;
