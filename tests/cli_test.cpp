@@ -1,6 +1,11 @@
 // The command line as a person meets it: check, usage errors, a store kept between runs.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,48 @@ TEST_F(Cli, AStoreGivenWithStoreKeepsProgressBetweenRuns) {
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.out, "{\"@CurrencySystem.coins\":15}\n");
   EXPECT_TRUE(fs::exists(store.string() + ".bak"));
+}
+
+// Polls until `ready` holds, for at most a minute (a sanitizer build starts slowly on a busy machine).
+template <typename Ready>
+bool wait_until(Ready ready) {
+  for (int i = 0; i < 600; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(Cli, ASecondGameOnAStoreInUseExitsOneAtOnceSayingSo) {
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  const fs::path store = dir_ / "progress.db";
+  const fs::path forever = file("forever.json", R"([{"frames": 10000000}])");
+  const fs::path earn = file("earn.json", R"([{"call": "MainCamera.CurrencySystem.onehundredinappPurchase"}])");
+  const Started first = start_boingy({"run", "--scene", scene.string(), "--script", forever.string(), "--store", store.string()},
+                                     dir_, {}, "-first");
+  // The backup is written once the first game holds the store.
+  ASSERT_TRUE(wait_until([&] { return fs::exists(store.string() + ".bak"); }));
+
+  const std::vector<std::vector<std::string>> second_games = {
+      {"run", "--scene", scene.string(), "--script", earn.string(), "--store", store.string()},
+      {"play", "--scene", scene.string(), "--store", store.string()},
+  };
+  for (const auto& args : second_games) {
+    SCOPED_TRACE(args[0]);
+    const Outcome o = boingy(args);
+    if (args[0] == "play" && o.err.find("has no window") != std::string::npos) continue;  // a build without one
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_EQ(line_count(o.err), 1u) << o.err;
+    EXPECT_NE(o.err.find(store.string() + " is in use by another running game"), std::string::npos) << o.err;
+  }
+  ::kill(first.pid, SIGKILL);
+  finish_boingy(first);
+  // The first game's store is still the one it had: nothing was set aside or restored over it.
+  EXPECT_TRUE(std::none_of(fs::directory_iterator(dir_), fs::directory_iterator(), [](const fs::directory_entry& e) {
+    return e.path().filename().string().find(".broken-") != std::string::npos;
+  }));
 }
 
 }  // namespace

@@ -195,6 +195,51 @@ TEST(PrefStore, AMovedStoreKeepsItsConnectionAndItsPendingWrites) {
   EXPECT_EQ(raw_values(raw_open(second_path).get()), (std::map<std::string, std::string>{{"gems", "2"}}));
 }
 
+// --- One owner at a time -------------------------------------------------------------------------
+
+// Each file in `dir` with its inode and size: what a second open must leave exactly as it was.
+std::map<std::string, std::pair<ino_t, off_t>> listing(const fs::path& dir) {
+  std::map<std::string, std::pair<ino_t, off_t>> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    out[entry.path().filename().string()] = {info.st_ino, info.st_size};
+  }
+  return out;
+}
+
+TEST(PrefStoreLock, AStoreInUseIsNotOpenedAgainAndNothingOfItChanges) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  auto owner = PrefStore::open(path, nullptr);
+  owner->set_int("coins", 8000);
+  ASSERT_TRUE(owner->commit());
+  owner->set_int("coins", 8001);  // pending, as in the middle of a frame
+  const auto before = listing(dir.path());
+  ASSERT_TRUE(before.contains("progress.db.lock"));
+
+  // Also when the file looks broken to the second comer: nothing may be set aside under the owner.
+  for (const bool damaged_backup : {false, true}) {
+    if (damaged_backup) write_bytes(dir.path() / "progress.db.bak", "not a store");
+    const auto seen = listing(dir.path());
+    try {
+      PrefStore::open(path, nullptr);
+      ADD_FAILURE() << "a second open of a store in use succeeded";
+    } catch (const StoreInUse& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string() + " is in use"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(listing(dir.path()), seen);
+  }
+  EXPECT_EQ(listing(dir.path()).at("progress.db"), before.at("progress.db"));
+  EXPECT_TRUE(owner->commit());
+  owner.reset();
+
+  // Closed, the store is free again, and it holds the owner's last value.
+  Reports reports;
+  auto next = PrefStore::open(path, reports.sink());
+  EXPECT_EQ(next->find("coins"), 8001);
+}
+
 // --- Crashes --------------------------------------------------------------------------------------
 
 constexpr int crash_keys = 27;
@@ -440,13 +485,16 @@ TEST(PrefStoreFailure, AFailedCommitKeepsTheValuesForALaterOne) {
 
 TEST(PrefStoreFailure, AStoreThatCannotBeWrittenIsReadButNotSaved) {
   if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-  for (const bool lock_folder : {true, false}) {
-    SCOPED_TRACE(lock_folder ? "read-only folder" : "read-only file");
+  enum class ReadOnly { folder, folder_without_lock_file, file };
+  for (const ReadOnly kind : {ReadOnly::folder, ReadOnly::folder_without_lock_file, ReadOnly::file}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     TempDir dir;
     const fs::path folder = dir.path() / "saves";
     const fs::path path = folder / "progress.db";
     { PrefStore::open(path, nullptr)->set_int("coins", 4); }
-    const fs::path locked = lock_folder ? folder : path;
+    // Without its lock file, which cannot be made in that folder, the store is only read.
+    if (kind == ReadOnly::folder_without_lock_file) fs::remove(path.string() + ".lock");
+    const fs::path locked = kind == ReadOnly::file ? path : folder;
     fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
 
     Reports reports;

@@ -247,12 +247,15 @@ Opened inspect_with(const std::string& name, int flags) {
 }
 
 // A file we may not write is still read when it can be: the player sees their progress, and is
-// told it will not be saved. Commits then fail and report, like any other failed save.
-Opened inspect(const fs::path& path) {
-  try {
-    return inspect_with(sqlite_name(path), SQLITE_OPEN_READWRITE);
-  } catch (const SqlError& e) {
-    if (!is_access_error(e.code())) throw;
+// told it will not be saved. Commits then fail and report, like any other failed save. Without
+// `writable` the file is only ever read.
+Opened inspect(const fs::path& path, bool writable) {
+  if (writable) {
+    try {
+      return inspect_with(sqlite_name(path), SQLITE_OPEN_READWRITE);
+    } catch (const SqlError& e) {
+      if (!is_access_error(e.code())) throw;
+    }
   }
   try {
     return inspect_with(sqlite_name(path), SQLITE_OPEN_READONLY);
@@ -402,12 +405,32 @@ void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(st
 //  - no file: a fresh store, unless a backup exists (the file went missing): then the backup;
 //  - anything else, an empty file included: set aside, then the backup or else a fresh store;
 //  - a sound store we may not write: read, and every commit fails and is reported.
+// All of it happens under the store's lock, taken first: one process owns the store, its backup and
+// its set-aside files from before the first read until it closes the store.
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report) {
   if (!report) report = [](const std::string&) {};
   const fs::path folder = fs::absolute(path).parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw StoreError(path.string() + ": cannot create the folder " + folder.string() + ": " + ec.message());
+
+  const fs::path lock_path = with_suffix(path, ".lock");
+  FileLock lock;
+  try {
+    lock = FileLock::take(lock_path);
+  } catch (const std::exception& e) {
+    throw StoreError(path.string() + ": " + e.what());
+  }
+  if (lock.state() == FileLock::State::busy) {
+    throw StoreInUse(path.string() + " is in use by another running game (it holds " + lock_path.string() +
+                     "); close that game first");
+  }
+  // Without the lock nothing here may change: only a folder we cannot write keeps us from making
+  // the lock file, and there the store can at best be read.
+  const bool may_change = lock.state() == FileLock::State::held;
+  auto unchangeable = [&](const std::string& what) {
+    return StoreError(what + ", and nothing can be changed there without the lock (" + lock.reason() + ")");
+  };
 
   const fs::path backup = with_suffix(path, ".bak");
   Opened opened;
@@ -418,9 +441,10 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
       const std::vector<fs::path> found_beside = existing_companions(path);
       try {
         if (fs::is_regular_file(path) && fs::file_size(path) == 0) throw NotAStore("the file is empty");
-        opened = inspect(path);
+        opened = inspect(path, may_change);
       } catch (const NotAStore& e) {
         trouble = path.string() + " is not a valid preference store (" + e.what() + ")";
+        if (!may_change) throw unchangeable(trouble);
         remove_companions_made_since(path, found_beside);
         try {
           trouble += "; moved it to " + move_aside(path).string();
@@ -428,6 +452,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
           throw StoreError(trouble + " and cannot be set aside: " + moving.what());
         }
       }
+    } else if (!may_change) {
+      throw unchangeable(path.string() + " does not exist");
     } else if (any_companion_exists(path)) {
       // Journal files without their store would be replayed into the next store made here.
       const fs::path moved = move_aside(path);
@@ -454,12 +480,13 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
         outcome = "there is no backup; starting with empty progress";
       }
       if (!restored) create_fresh(path);
-      opened = inspect(path);
+      opened = inspect(path, true);
       if (!trouble.empty()) report(trouble + "; " + outcome);
     }
 
     if (opened.read_only) {
-      report(path.string() + " can only be read; progress will be shown but not saved");
+      report(path.string() + " can only be read" + (may_change ? "" : " (" + lock.reason() + ")") +
+             "; progress will be shown but not saved");
     } else {
       Stmt mode = prepare(opened.db.get(), "PRAGMA journal_mode=WAL");
       if (!step(opened.db.get(), mode.get(), "PRAGMA journal_mode=WAL") || column_text(mode.get(), 0) != "wal") {
@@ -475,19 +502,21 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
     throw StoreError(path.string() + ": " + e.what() + (trouble.empty() ? "" : " (after: " + trouble + ")"));
   }
 
-  try {
-    write_backup(opened.db.get(), backup);
-  } catch (const std::exception& e) {
-    if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
+  if (may_change) {
+    try {
+      write_backup(opened.db.get(), backup);
+    } catch (const std::exception& e) {
+      if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
+    }
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(opened.db), std::move(report)));
+  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(opened.db), std::move(report)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, Db db, Reporter report)
-    : path_(std::move(path)), db_(std::move(db)), report_(std::move(report)) {}
+PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report)
+    : lock_(std::move(lock)), path_(std::move(path)), db_(std::move(db)), report_(std::move(report)) {}
 
 PrefStore::~PrefStore() {
   if (!db_) return;  // moved from
@@ -506,6 +535,7 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
 
 void PrefStore::swap(PrefStore& other) noexcept {
   using std::swap;
+  swap(lock_, other.lock_);
   swap(path_, other.path_);
   swap(db_, other.db_);
   swap(upsert_, other.upsert_);

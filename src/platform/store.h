@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_lock.h"
 #include "scene/store.h"
 
 struct sqlite3;
@@ -33,6 +34,12 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another running game holds the store: it is never opened twice at once.
+class StoreInUse : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // The preference store: one SQLite file holding a table of key to 32-bit signed integer, in WAL
 // mode. All keys are read into memory at open; reads are served from memory and writes go to
 // memory at once and wait for commit(), which writes them in one transaction, so a save is
@@ -42,13 +49,17 @@ class StoreError : public std::runtime_error {
 // integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
 // made at the last good open is restored (or a fresh store is begun when there is none), and the
 // reporter is told. After every good open a fresh backup is written beside the store.
+//
+// One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
+// renames anything and the store holds it until it is destroyed. Two games on one store would each
+// write their own balance over the other's; a second open throws StoreInUse instead.
 class PrefStore final : public Store {
  public:
   // Receives one line for each thing the player must be told (a store set aside, a failed commit).
   using Reporter = std::function<void(const std::string&)>;
 
-  // Opens the store at `path`, creating it and its folder when absent. Throws StoreError when no
-  // usable store can be had.
+  // Opens the store at `path`, creating it and its folder when absent. Throws StoreInUse when
+  // another open store holds it, StoreError when no usable store can be had.
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
   ~PrefStore() override;  // commits what is pending
 
@@ -73,9 +84,11 @@ class PrefStore final : public Store {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  PrefStore(std::filesystem::path path, SqliteDb db, Reporter report);
+  PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report);
   void swap(PrefStore& other) noexcept;
 
+  // First, so released last, once the connection is closed.
+  FileLock lock_;
   std::filesystem::path path_;
   SqliteDb db_;
   // The upsert every commit runs, prepared at the first commit and kept: preparing it costs more
