@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -481,6 +482,62 @@ TEST(PrefStoreFailure, AFailedCommitKeepsTheValuesForALaterOne) {
   raw_exec(other.get(), "ROLLBACK");
   store.reset();
   EXPECT_EQ(raw_values(other.get()).at("gems"), "6");
+}
+
+// No file of this process may grow past `bytes` while it lives: writes beyond fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(PrefStoreFailure, ABackupOrRestoreThatRunsOutOfRoomLeavesNothingBehind) {
+  for (const bool restoring : {false, true}) {
+    SCOPED_TRACE(restoring ? "restore" : "backup");
+    TempDir dir;
+    const fs::path path = dir.path() / "progress.db";
+    const fs::path backup = dir.path() / "progress.db.bak";
+    // A store of a few hundred KiB: its copy cannot be made under the limit below.
+    {
+      auto store = PrefStore::open(path, nullptr);
+      for (int k = 0; k < 4000; ++k) store->set_int("achievement.number." + std::to_string(k), k);
+    }
+    if (restoring) {
+      { PrefStore::open(path, nullptr); }  // the backup now holds it all
+      write_bytes(path, garbage());
+    }
+    const std::string backup_before = read_bytes(backup);
+    Reports reports;
+    {
+      const FileSizeLimit limit(64 << 10);
+      try {
+        PrefStore::open(path, reports.sink());
+        EXPECT_FALSE(restoring) << "the restore worked under the limit";
+      } catch (const StoreError& e) {
+        EXPECT_TRUE(restoring) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot copy " + backup.string()), std::string::npos) << e.what();
+      }
+    }
+    if (!restoring) {
+      EXPECT_NE(reports.all().find("cannot write the backup"), std::string::npos) << reports.all();
+    }
+    EXPECT_EQ(files_starting(dir.path(), "progress.db.new"), std::vector<fs::path>{});
+    EXPECT_EQ(files_starting(dir.path(), "progress.db.bak.new"), std::vector<fs::path>{});
+    EXPECT_EQ(read_bytes(backup), backup_before);
+  }
 }
 
 TEST(PrefStoreFailure, AStoreThatCannotBeWrittenIsReadButNotSaved) {

@@ -350,39 +350,69 @@ fs::path move_aside(const fs::path& path) {
 }
 
 // Puts a complete file at `path` in one rename, so `path` never holds half of one.
-void install(const fs::path& temporary, const fs::path& path) {
+void put_in_place(const fs::path& temporary, const fs::path& path) {
   sync_file(temporary);
   rename_file(temporary, path);
   sync_folder_of(path);
 }
 
+// A file written under a temporary name beside its real one, "<name>.new". Only the store's lock
+// holder makes one, so the name is never shared; whatever an earlier, killed launch left under it
+// is removed first, and the file and its journals are removed again unless it was installed.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const fs::path& real) : real_(real), path_(with_suffix(real, ".new")) { remove_all_of(); }
+  ~TemporaryFile() {
+    if (installed_) return;
+    try {
+      remove_all_of();
+    } catch (const StoreError&) {
+      // Nothing more can be done; the next launch tries again.
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const fs::path& path() const { return path_; }
+  void install() {
+    put_in_place(path_, real_);
+    installed_ = true;
+  }
+
+ private:
+  void remove_all_of() {
+    remove_if_present(path_);
+    for (std::string_view suffix : companions) remove_if_present(with_suffix(path_, suffix));
+  }
+
+  fs::path real_;
+  fs::path path_;
+  bool installed_ = false;
+};
+
 void create_fresh(const fs::path& path) {
-  const fs::path temporary = with_suffix(path, ".new");
-  remove_if_present(temporary);
-  remove_if_present(with_suffix(temporary, "-journal"));
+  TemporaryFile temporary(path);
   {
-    Db db = open_db(sqlite_name(temporary), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Db db = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     exec(db.get(), create_table_sql);
   }
-  install(temporary, path);
+  temporary.install();
 }
 
 void restore(const fs::path& backup, const fs::path& path) {
-  const fs::path temporary = with_suffix(path, ".new");
+  TemporaryFile temporary(path);
   std::error_code ec;
-  fs::copy_file(backup, temporary, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw StoreError("cannot copy " + backup.string() + " to " + temporary.string() + ": " + ec.message());
-  install(temporary, path);
+  fs::copy_file(backup, temporary.path(), fs::copy_options::overwrite_existing, ec);
+  if (ec) throw StoreError("cannot copy " + backup.string() + " to " + temporary.path().string() + ": " + ec.message());
+  temporary.install();
 }
 
 // Writes a checked copy of the open store to `backup` through a temporary name. The copy is left
 // in rollback-journal mode so that it can be read, and copied, as one self-contained file.
 void write_backup(sqlite3* db, const fs::path& backup) {
-  const fs::path temporary = with_suffix(backup, ".new");
-  remove_if_present(temporary);
-  remove_if_present(with_suffix(temporary, "-journal"));
+  TemporaryFile temporary(backup);
   {
-    Db copy = open_db(sqlite_name(temporary), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Db copy = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup* job = sqlite3_backup_init(copy.get(), "main", db, "main");
     if (job == nullptr) fail(copy.get(), sqlite3_errcode(copy.get()), "cannot start the backup");
     const int stepped = sqlite3_backup_step(job, -1);
@@ -391,8 +421,8 @@ void write_backup(sqlite3* db, const fs::path& backup) {
     if (finished != SQLITE_OK) fail(copy.get(), finished, "cannot finish the backup");
     exec(copy.get(), "PRAGMA journal_mode=DELETE");
   }
-  inspect_with(sqlite_name(temporary), SQLITE_OPEN_READONLY);
-  install(temporary, backup);
+  inspect_with(sqlite_name(temporary.path()), SQLITE_OPEN_READONLY);
+  temporary.install();
 }
 
 }  // namespace
