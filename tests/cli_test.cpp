@@ -1,5 +1,6 @@
 // The command line as a person meets it: check, usage errors, a store kept between runs.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -121,6 +122,30 @@ TEST_F(Cli, ASecondGameOnAStoreInUseExitsOneAtOnceSayingSo) {
   EXPECT_TRUE(std::none_of(fs::directory_iterator(dir_), fs::directory_iterator(), [](const fs::directory_entry& e) {
     return e.path().filename().string().find(".broken-") != std::string::npos;
   }));
+}
+
+TEST_F(Cli, AStorePathThatIsNotAFileStopsTheGameWithOneLineAndIsLeftAsItIs) {
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  const fs::path script = file("look.json", R"([{"frames": 1}])");
+  const fs::path fifo = dir_ / "pipe.db", folder = dir_ / "folder.db";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  for (const auto& [store, kind] : {std::pair{fifo, "a FIFO (named pipe)"}, std::pair{folder, "a folder"}}) {
+    for (const std::string command : {"run", "play"}) {
+      SCOPED_TRACE(store.string() + ", " + command);
+      std::vector<std::string> args = {command, "--scene", scene.string(), "--store", store.string()};
+      if (command == "run") args.insert(args.begin() + 3, {"--script", script.string()});
+      const Outcome o = boingy(args);
+      if (command == "play" && o.err.find("has no window") != std::string::npos) continue;
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(line_count(o.err), 1u) << o.err;
+      EXPECT_NE(o.err.find(store.string() + " is " + kind + ", not a file"), std::string::npos) << o.err;
+    }
+  }
+  struct stat info {};
+  EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+  EXPECT_FALSE(fs::exists(fifo.string() + ".lock") || fs::exists(folder.string() + ".lock"));
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -584,6 +588,169 @@ TEST(PrefStoreFailure, AStoreThatCannotBeHadThrowsNamingThePath) {
     }
   }
   EXPECT_TRUE(fs::is_directory(dir.path() / "progress.db"));
+}
+
+// --- Paths that are not files, and symbolic links ----------------------------------------------
+
+// Everything in `dir` as lstat sees it, links' targets included: what a refused open must not change.
+void add_kinds(const fs::path& dir, const std::string& prefix, std::map<std::string, std::string>& out) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    std::string seen = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " " +
+                       std::to_string(info.st_rdev) + " " + std::to_string(info.st_size);
+    if (S_ISLNK(info.st_mode)) seen += " -> " + fs::read_symlink(entry.path()).string();
+    const std::string name = prefix + entry.path().filename().string();
+    out[name] = seen;
+    if (S_ISDIR(info.st_mode)) add_kinds(entry.path(), name + "/", out);
+  }
+}
+
+std::map<std::string, std::string> kinds_in(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  add_kinds(dir, "", out);
+  return out;
+}
+
+void make_socket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);  // the socket file stays
+}
+
+// A device node of our own in the test's folder (root only): the real ones are never touched.
+bool make_device(const fs::path& path, mode_t kind) {
+  return ::mknod(path.c_str(), kind | 0600, kind == S_IFCHR ? makedev(1, 3) : makedev(7, 0)) == 0;
+}
+
+TEST(PrefStorePaths, WhatIsNotARegularFileIsRefusedAndLeftExactlyAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path& dir)> make;  // false: cannot be made here
+    const char* named;                               // the file the message must name
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& d) { return ::mkfifo((d / "progress.db").c_str(), 0600) == 0; }, "progress.db",
+       "a FIFO"},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "progress.db");
+         write_bytes(d / "progress.db" / "keep", "the player's");
+         return true;
+       },
+       "progress.db", "a folder"},
+      {"a socket", [](const fs::path& d) { make_socket(d / "progress.db"); return true; }, "progress.db", "a socket"},
+      {"a character device", [](const fs::path& d) { return make_device(d / "progress.db", S_IFCHR); }, "progress.db",
+       "a character device"},
+      {"a block device", [](const fs::path& d) { return make_device(d / "progress.db", S_IFBLK); }, "progress.db",
+       "a block device"},
+      {"a link to a FIFO",
+       [](const fs::path& d) {
+         fs::create_symlink("pipe", d / "progress.db");
+         return ::mkfifo((d / "pipe").c_str(), 0600) == 0;
+       },
+       "pipe", "a FIFO"},
+      {"a link into a folder that does not exist",
+       [](const fs::path& d) {
+         fs::create_symlink(d / "gone" / "progress.db", d / "progress.db");
+         return true;
+       },
+       "gone/progress.db", "whose folder does not exist"},
+      {"a loop of links",
+       [](const fs::path& d) {
+         fs::create_symlink("other.db", d / "progress.db");
+         fs::create_symlink("progress.db", d / "other.db");
+         return true;
+       },
+       "progress.db", "too many levels of symbolic links"},
+      {"a FIFO as its WAL file",
+       [](const fs::path& d) {
+         { PrefStore::open(d / "progress.db", nullptr)->set_int("coins", 3); }
+         return ::mkfifo((d / "progress.db-wal").c_str(), 0600) == 0;
+       },
+       "progress.db-wal", "a FIFO"},
+      {"a folder as its backup",
+       [](const fs::path& d) {
+         fs::create_directory(d / "progress.db.bak");
+         return true;
+       },
+       "progress.db.bak", "a folder"},
+      {"a FIFO as its lock file", [](const fs::path& d) { return ::mkfifo((d / "progress.db.lock").c_str(), 0600) == 0; },
+       "progress.db.lock", "a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.make(dir.path())) {
+      std::printf("skipped: %s cannot be made here\n", c.name);
+      continue;
+    }
+    const auto before = kinds_in(dir.path());
+    // Opening a FIFO would wait for ever: this ends the test instead.
+    ::alarm(60);
+    try {
+      PrefStore::open(dir.path() / "progress.db", nullptr);
+      ADD_FAILURE() << "opened";
+    } catch (const StoreError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find((dir.path() / c.named).string()), std::string::npos) << what;
+      EXPECT_NE(what.find(c.kind), std::string::npos) << what;
+    }
+    ::alarm(0);
+    EXPECT_EQ(kinds_in(dir.path()), before);
+  }
+}
+
+TEST(PrefStorePaths, ASymbolicLinkIsFollowedAndStaysALink) {
+  struct Case {
+    const char* name;
+    const char* link_target;  // as written in the link, relative to the link's folder
+    bool store_there;         // a store exists at the target beforehand
+    bool damaged;             // ... and then its bytes are broken
+  };
+  for (const Case& c : {Case{"a link to a store", "../real/progress.db", true, false},
+                        Case{"an absolute link to a store", "", true, false},
+                        Case{"a dangling link whose folder exists", "../real/progress.db", false, false},
+                        Case{"a link to a damaged store with its backup", "../real/progress.db", true, true},
+                        Case{"a chain of two links", "middle.db", true, false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path real = dir.path() / "real", links = dir.path() / "links";
+    fs::create_directory(real);
+    fs::create_directory(links);
+    const fs::path target = real / "progress.db", link = links / "progress.db";
+    if (c.store_there) {
+      { PrefStore::open(target, nullptr)->set_int("coins", 7); }
+      { PrefStore::open(target, nullptr); }  // a backup that holds the coins
+    }
+    if (c.damaged) write_bytes(target, garbage());
+    const std::string written = *c.link_target != '\0' ? c.link_target : target.string();
+    fs::create_symlink(written, link);
+    if (written == "middle.db") fs::create_symlink(target, links / "middle.db");
+
+    Reports reports;
+    {
+      auto store = PrefStore::open(link, reports.sink());
+      EXPECT_EQ(store->find("coins"), c.store_there ? std::optional<std::int32_t>(7) : std::nullopt) << reports.all();
+      store->set_int("coins", 9);
+    }
+    EXPECT_EQ(reports.lines.size(), c.damaged ? 1u : 0u) << reports.all();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path(written));
+    EXPECT_EQ(raw_values(raw_open(target).get()).at("coins"), "9");
+    // The store's other files lie beside the file the link leads to, none beside the link.
+    EXPECT_TRUE(fs::exists(real / "progress.db.bak"));
+    EXPECT_TRUE(fs::exists(real / "progress.db.lock"));
+    EXPECT_EQ(files_starting(real, "progress.db.broken-").size(), c.damaged ? 1u : 0u);
+    for (const auto& entry : fs::directory_iterator(links)) {
+      EXPECT_TRUE(entry.path() == link || entry.path() == links / "middle.db") << entry.path();
+    }
+  }
 }
 
 // --- Where the store lives ------------------------------------------------------------------------

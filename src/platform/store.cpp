@@ -356,6 +356,62 @@ void put_in_place(const fs::path& temporary, const fs::path& path) {
   sync_folder_of(path);
 }
 
+// What stands at `path` when it is not a regular file, as words for a message; nothing when it is
+// one or nothing is there. lstat only: opening a FIFO would wait for a writer, and a device or
+// socket is never ours to open, rename or replace.
+std::optional<std::string> not_a_file(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (S_ISCHR(info.st_mode)) return "a character device";
+  if (S_ISBLK(info.st_mode)) return "a block device";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+// The files beside the store that it makes and reads itself: each must be a regular file or absent.
+constexpr std::string_view beside_store[] = {"-wal", "-shm", "-journal", ".bak", ".lock"};
+
+// The file a store path names. A symbolic link is followed, through every link of a chain, to the
+// file it leads to; that file is the store, and its lock, backup and set-aside files lie beside it,
+// so the link itself is never replaced. A link leading into a folder that does not exist is
+// refused: the game creates the folders of a path it is given, never those a link points into.
+fs::path store_file_of(const fs::path& given) {
+  fs::path path = given;
+  for (int links = 0;; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    // The kernel's own limit: a longer chain is surely a loop.
+    if (links == 40) throw StoreError(given.string() + ": too many levels of symbolic links (a loop?)");
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) throw StoreError(given.string() + ": cannot read the symbolic link " + path.string() + ": " + ec.message());
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  if (path != given && !fs::is_directory(fs::absolute(path).parent_path())) {
+    throw StoreError(given.string() + " is a symbolic link to " + path.string() +
+                     ", whose folder does not exist; nothing was changed");
+  }
+  return path;
+}
+
+// Refuses a store whose file, or a file beside it, is something else than a regular file.
+void check_file_kinds(const fs::path& given, const fs::path& path) {
+  const std::string named = path == given ? path.string() : given.string() + " (a symbolic link to " + path.string() + ")";
+  if (auto kind = not_a_file(path)) {
+    throw StoreError(named + " is " + *kind + ", not a file: a progress store is a regular file; nothing was changed");
+  }
+  for (std::string_view suffix : beside_store) {
+    const fs::path file = with_suffix(path, suffix);
+    if (auto kind = not_a_file(file)) {
+      throw StoreError(named + ": its file " + file.string() + " is " + *kind +
+                       ", not a file: move it away; nothing was changed");
+    }
+  }
+}
+
 // A file written under a temporary name beside its real one, "<name>.new". Only the store's lock
 // holder makes one, so the name is never shared; whatever an earlier, killed launch left under it
 // is removed first, and the file and its journals are removed again unless it was installed.
@@ -437,8 +493,11 @@ void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(st
 //  - a sound store we may not write: read, and every commit fails and is reported.
 // All of it happens under the store's lock, taken first: one process owns the store, its backup and
 // its set-aside files from before the first read until it closes the store.
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report) {
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter report) {
   if (!report) report = [](const std::string&) {};
+  const fs::path path = store_file_of(given);
+  // Before anything is made: a path that is not a file is refused as it was found.
+  check_file_kinds(given, path);
   const fs::path folder = fs::absolute(path).parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -451,6 +510,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
   } catch (const std::exception& e) {
     throw StoreError(path.string() + ": " + e.what());
   }
+  // Again under the lock, as no one changes them now.
+  if (lock.state() == FileLock::State::held) check_file_kinds(given, path);
   if (lock.state() == FileLock::State::busy) {
     throw StoreInUse(path.string() + " is in use by another running game (it holds " + lock_path.string() +
                      "); close that game first");

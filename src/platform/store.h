@@ -58,8 +58,12 @@ class PrefStore final : public Store {
   // Receives one line for each thing the player must be told (a store set aside, a failed commit).
   using Reporter = std::function<void(const std::string&)>;
 
-  // Opens the store at `path`, creating it and its folder when absent. Throws StoreInUse when
-  // another open store holds it, StoreError when no usable store can be had.
+  // Opens the store at `path`, creating it and its folder when absent. A symbolic link is followed
+  // to the file it leads to (created when absent, in a folder that must exist), and that file's
+  // folder holds the lock, the backup and whatever is set aside: the link stays a link. Throws
+  // StoreInUse when another open store holds it, StoreError when no usable store can be had,
+  // among others when the path, or a file beside it, is not a regular file (a folder, a FIFO, a
+  // socket, a device): such a path is left exactly as it was.
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
   ~PrefStore() override;  // commits what is pending
 
