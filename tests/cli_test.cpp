@@ -1,5 +1,6 @@
 // The command line as a person meets it: check, usage errors, a store kept between runs.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "boingy_process.h"
 
@@ -146,6 +148,109 @@ TEST_F(Cli, AStorePathThatIsNotAFileStopsTheGameWithOneLineAndIsLeftAsItIs) {
   EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
   EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
   EXPECT_FALSE(fs::exists(fifo.string() + ".lock") || fs::exists(folder.string() + ".lock"));
+}
+
+// Another program holding a store's write lock (as the sqlite3 tool in BEGIN EXCLUSIVE would) until
+// release() or the end.
+class ForeignLock {
+ public:
+  explicit ForeignLock(const fs::path& store) {
+    sqlite3_open(store.c_str(), &db_);
+    sqlite3_busy_timeout(db_, 5000);
+    locked_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~ForeignLock() {
+    release();
+    sqlite3_close(db_);
+  }
+  bool locked() const { return locked_; }
+  void release() {
+    if (locked_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    locked_ = false;
+  }
+  std::string coins() {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = 'Coins'", -1, &stmt, nullptr);
+    std::string out = sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int(stmt, 0)) : "none";
+    sqlite3_finalize(stmt);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = false;
+};
+
+class CliLockedStore : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    store_ = dir_ / "progress.db";
+    const fs::path made = file("make.json", R"([{"prefs": {"Coins": 100}}])");
+    ASSERT_EQ(boingy({"run", "--scene", scene_.string(), "--script", made.string(), "--store", store_.string()}).exit_code, 0);
+  }
+  std::vector<std::string> pack_run() {
+    const fs::path pack = file("pack.json", R"([{"call": "MainCamera.CurrencySystem.onehundredinappPurchase"}])");
+    return {"run", "--scene", scene_.string(), "--script", pack.string(), "--store", store_.string()};
+  }
+  const fs::path scene_ = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  fs::path store_;
+};
+
+TEST_F(CliLockedStore, ARunWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
+  ForeignLock other(store_);
+  ASSERT_TRUE(other.locked());
+  const Outcome o = boingy(pack_run());
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("held in memory and saving will be retried"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("boingy run: " + store_.string() +
+                       ": progress could not be saved: 1 value was not written and is lost (Coins = 600)"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("is kept"), std::string::npos) << o.err;
+  other.release();
+  EXPECT_EQ(other.coins(), "100");
+}
+
+TEST_F(CliLockedStore, ALockReleasedDuringTheQuitsWaitLosesNothing) {
+  ForeignLock other(store_);
+  ASSERT_TRUE(other.locked());
+  std::thread releaser([&other] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    other.release();
+  });
+  const Outcome o = boingy(pack_run());
+  releaser.join();
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(other.coins(), "600");
+}
+
+TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
+  // The keeper's scene with a hero who falls into a coin at once: the game writes with no input.
+  nlohmann::json scene = nlohmann::json::parse(read_file(scene_));
+  scene["objects"].push_back({{"name", "Hero"}, {"position", {0, 1}}, {"body", {{"type", "dynamic"}}},
+                              {"collider", {{"box", {0.5, 0.5}}}}});
+  scene["objects"].push_back({{"name", "FirstCoin"},
+                              {"collider", {{"box", {2, 2}}, {"trigger", true}}},
+                              {"components", {{{"type", "CoinCollect"}, {"fields", {{"Coin", "FirstCoin"}}}}}}});
+  const fs::path coin_scene = file("coin.json", scene.dump());
+  ForeignLock other(store_);
+  ASSERT_TRUE(other.locked());
+  const Started play = start_boingy({"play", "--scene", coin_scene.string(), "--store", store_.string()}, dir_, {}, "-play",
+                                    {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  const bool failed_in_play = wait_until([&] {
+    const std::string err = read_file(play.err);
+    return err.find("could not be saved") != std::string::npos || err.find("has no window") != std::string::npos;
+  });
+  ::kill(play.pid, SIGTERM);  // as closing the window does
+  const Outcome o = finish_boingy(play);
+  if (o.err.find("has no window") != std::string::npos) GTEST_SKIP() << "a build without a window";
+  ASSERT_TRUE(failed_in_play) << o.err;
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("boingy play: " + store_.string() + ": progress could not be saved: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Coins = 101"), std::string::npos) << o.err;
+  other.release();
+  EXPECT_EQ(other.coins(), "100");
 }
 
 }  // namespace

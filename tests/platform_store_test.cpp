@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -486,6 +488,63 @@ TEST(PrefStoreFailure, AFailedCommitKeepsTheValuesForALaterOne) {
   raw_exec(other.get(), "ROLLBACK");
   store.reset();
   EXPECT_EQ(raw_values(other.get()).at("gems"), "6");
+}
+
+TEST(PrefStoreFailure, AQuitThatCannotSaveSaysPlainlyWhatIsLost) {
+  for (const bool by_destruction : {false, true}) {
+    SCOPED_TRACE(by_destruction ? "destroyed" : "closed");
+    TempDir dir;
+    const fs::path path = dir.path() / "progress.db";
+    Reports reports;
+    auto store = PrefStore::open(path, reports.sink());
+    store->set_int("coins", 1);
+    ASSERT_TRUE(store->commit());
+
+    // Another program holds the store's write lock from before the quit to after it.
+    RawDb other = raw_open(path);
+    raw_exec(other.get(), "BEGIN EXCLUSIVE");
+    store->set_int("coins", 2);
+    store->set_int("gems", 5);
+    EXPECT_FALSE(store->commit());
+    ASSERT_EQ(reports.lines.size(), 1u) << reports.all();
+    EXPECT_NE(reports.lines[0].find("held in memory and saving will be retried"), std::string::npos) << reports.all();
+
+    std::string line;
+    if (by_destruction) {
+      store.reset();
+      ASSERT_EQ(reports.lines.size(), 2u) << reports.all();
+      line = reports.lines[1];
+    } else {
+      line = store->close().value_or("nothing lost");
+      EXPECT_EQ(reports.lines.size(), 1u) << reports.all();
+    }
+    EXPECT_NE(line.find(path.string() + ": progress could not be saved: 2 values were not written and are lost "
+                                        "(coins = 2, gems = 5)"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("database is locked"), std::string::npos) << line;
+    raw_exec(other.get(), "ROLLBACK");
+    EXPECT_EQ(raw_values(other.get()), (std::map<std::string, std::string>{{"coins", "1"}}));
+    // Closed, it holds the store no longer.
+    EXPECT_EQ(PrefStore::open(path, nullptr)->find("coins"), 1);
+  }
+}
+
+TEST(PrefStoreFailure, AQuitWaitsForALockReleasedWithinAFewSeconds) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  auto store = PrefStore::open(path, nullptr);
+  RawDb other = raw_open(path);
+  raw_exec(other.get(), "BEGIN EXCLUSIVE");
+  store->set_int("coins", 2);
+  EXPECT_FALSE(store->commit());  // a frame's commit waits only a moment
+  std::thread releaser([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    raw_exec(other.get(), "ROLLBACK");
+  });
+  EXPECT_EQ(store->close(), std::nullopt);
+  releaser.join();
+  EXPECT_EQ(raw_values(other.get()), (std::map<std::string, std::string>{{"coins", "2"}}));
 }
 
 // No file of this process may grow past `bytes` while it lives: writes beyond fail as on a full disk.

@@ -36,6 +36,8 @@ constexpr const char* upsert_sql =
 
 // Long enough to ride out another connection's checkpoint, short enough not to freeze a frame.
 constexpr int busy_timeout_ms = 200;
+// The last commit, at quit, may wait longer for another program's lock: what it fails to write is lost.
+constexpr int quit_timeout_ms = 3000;
 
 // An SQLite call failed; `code` is SQLite's extended result code.
 class SqlError : public std::runtime_error {
@@ -610,12 +612,38 @@ PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report)
     : lock_(std::move(lock)), path_(std::move(path)), db_(std::move(db)), report_(std::move(report)) {}
 
 PrefStore::~PrefStore() {
-  if (!db_) return;  // moved from
+  if (!db_) return;  // moved from, or closed
   try {
-    commit();
+    if (auto lost = close()) report_(*lost);
   } catch (...) {
     // A destructor must not throw; the failure has been reported where it could be.
   }
+}
+
+std::optional<std::string> PrefStore::close() {
+  if (!db_) return std::nullopt;
+  std::optional<std::string> lost;
+  sqlite3_busy_timeout(db_.get(), quit_timeout_ms);
+  // Not commit(): its message promises a retry that will not come.
+  if (const std::optional<std::string> failure = pending_.empty() ? std::nullopt : write_pending()) {
+    std::string keys;
+    std::size_t listed = 0;
+    for (const auto& [key, value] : pending_) {
+      if (listed++ == 8) {
+        keys += ", ...";
+        break;
+      }
+      keys += (keys.empty() ? "" : ", ") + std::string(key) + " = " + std::to_string(value);
+    }
+    const std::size_t n = pending_.size();
+    lost = path_.string() + ": progress could not be saved: " + std::to_string(n) +
+           (n == 1 ? " value was not written and is lost (" : " values were not written and are lost (") + keys +
+           "); the last try failed: " + *failure;
+  }
+  upsert_.reset();
+  db_.reset();
+  lock_ = FileLock();
+  return lost;
 }
 
 PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
@@ -662,6 +690,21 @@ std::optional<std::int32_t> PrefStore::find(std::string_view key) const {
 bool PrefStore::commit() {
   if (pending_.empty()) return true;
   if (!db_) return false;  // moved from
+  const std::optional<std::string> failure = write_pending();
+  if (!failure) {
+    last_failure_.clear();
+    return true;
+  }
+  // The engine commits often; one line per kind of failure is enough for the player.
+  if (*failure != last_failure_) {
+    last_failure_ = *failure;
+    report_(path_.string() + ": progress could not be saved (" + *failure +
+            "); the unsaved changes are held in memory and saving will be retried");
+  }
+  return false;
+}
+
+std::optional<std::string> PrefStore::write_pending() {
   sqlite3* const db = db_.get();
   std::string failure;
   try {
@@ -683,18 +726,12 @@ bool PrefStore::commit() {
     }
     exec(db, "COMMIT");
     pending_.clear();
-    last_failure_.clear();
-    return true;
+    return std::nullopt;
   } catch (const SqlError& e) {
     failure = e.what();
   }
   if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  // The engine commits often; one line per kind of failure is enough for the player.
-  if (failure != last_failure_) {
-    last_failure_ = failure;
-    report_(path_.string() + ": progress could not be saved (" + failure + "); it is kept and saving will be retried");
-  }
-  return false;
+  return failure;
 }
 
 std::filesystem::path default_store_path() {

@@ -65,7 +65,7 @@ class PrefStore final : public Store {
   // among others when the path, or a file beside it, is not a regular file (a folder, a FIFO, a
   // socket, a device): such a path is left exactly as it was.
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
-  ~PrefStore() override;  // commits what is pending
+  ~PrefStore() override;  // close()s, and reports what close() could not save
 
   // One connection has one owner: a copy would close it twice. A store moved from holds nothing
   // and commits nothing; one assigned to commits its own pending writes first, as if destroyed.
@@ -81,14 +81,23 @@ class PrefStore final : public Store {
   std::optional<std::int32_t> find(std::string_view key) const;
   bool has_pending() const { return !pending_.empty(); }
 
-  // Writes the pending values in one transaction. On failure they stay pending, to be retried by
-  // the next commit, and the failure is reported. Returns whether nothing is left pending.
+  // Writes the pending values in one transaction, waiting a fifth of a second at most for another
+  // program's lock. On failure they stay pending, held in memory to be retried by the next commit,
+  // and the failure is reported. Returns whether nothing is left pending.
   bool commit();
+
+  // The last commit, at quit: waits a few seconds at most for another program's lock, then closes
+  // the store and releases it. Returns, when something could not be written, one line that says so
+  // plainly: "PATH: progress could not be saved: N values were not written and are lost (...)".
+  // The store takes no writes after it.
+  std::optional<std::string> close();
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
   PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report);
+  // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
+  std::optional<std::string> write_pending();
   void swap(PrefStore& other) noexcept;
 
   // First, so released last, once the connection is closed.
