@@ -492,7 +492,8 @@ void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(st
 //  - a sound store: used as it is;
 //  - no file: a fresh store, unless a backup exists (the file went missing): then the backup;
 //  - anything else, an empty file included: set aside, then the backup or else a fresh store;
-//  - a sound store we may not write: read, and every commit fails and is reported.
+//  - a sound store we may not write: read, and every commit fails and is reported;
+//  - something that is not a regular file (a folder, a FIFO, a device), there or beside it: refused.
 // All of it happens under the store's lock, taken first: one process owns the store, its backup and
 // its set-aside files from before the first read until it closes the store.
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter report) {
