@@ -210,7 +210,8 @@ class Runner {
       }
     }
     scene_.reset();
-    store_->commit();
+    // Progress the last save could not write is lost: exit 1, as for a store that cannot be used.
+    if (const std::optional<std::string> lost = store_->close()) throw StoreError(*lost);
     return 0;
   }
 
