@@ -14,7 +14,8 @@ constexpr int kMaxEventRounds = 64;
 constexpr int kMaxStepsPerFrame = 8;
 }  // namespace
 
-Scene::Scene(Platform platform, Log& log, Vec2 gravity) : platform_(platform), log_(log), physics_(gravity) {}
+Scene::Scene(Platform platform, Log& log, Vec2 gravity)
+    : platform_(platform), log_(log), physics_(gravity, [this](const std::string& line) { log_.error(line); }) {}
 
 Scene::~Scene() = default;
 
