@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <SDL.h>
@@ -68,6 +69,11 @@ int play(const PlayOptions& options, const Registry& registry) {
     if ((!session->window().vsync() || session->window().minimized()) && spent < kFrameMilliseconds) {
       SDL_Delay(static_cast<Uint32>(kFrameMilliseconds - spent));
     }
+  }
+  // Progress the last save could not write is lost: the player must hear it, and so must a script.
+  if (const std::optional<std::string> lost = session->close()) {
+    std::cerr << "boingy play: " << *lost << '\n';
+    return 1;
   }
   return 0;
 }

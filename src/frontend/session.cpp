@@ -96,14 +96,18 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
   return session;
 }
 
-PlaySession::~PlaySession() {
+std::optional<std::string> PlaySession::close() {
   game_.reset();
   fonts_.reset();
   audio_.reset();
   window_.reset();
   sdl_.reset();
   scene_.reset();
-  if (store_) store_->commit();
+  return store_ ? store_->close() : std::nullopt;
+}
+
+PlaySession::~PlaySession() {
+  if (const std::optional<std::string> lost = close()) std::cerr << "boingy play: " << *lost << '\n';
 }
 
 }  // namespace boingy::frontend

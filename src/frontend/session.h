@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/log.h"
 #include "frontend/audio.h"
@@ -38,7 +40,10 @@ class PlaySession {
   // Opens it all. On failure returns null and sets `exit_code` (1: the store cannot be opened or
   // no window can be had; 2: a scene or settings file that is not valid), with the reason on stderr.
   static std::unique_ptr<PlaySession> open(const PlayOptions& options, const Registry& registry, int& exit_code);
-  // Closes the window, then the scene, then commits the store.
+  // Closes the window, then the scene, then the store; returns what the store's last save could
+  // not write, if anything (PrefStore::close).
+  std::optional<std::string> close();
+  // close()s, and says on stderr what could not be saved.
   ~PlaySession();
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;

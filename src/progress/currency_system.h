@@ -298,6 +298,8 @@ class CurrencySystem final : public Component {
   // only from normal size or beyond; `sign` is +1 to grow, -1 to shrink.
   void step_size(std::int32_t CurrencySystem::*undone, std::int32_t CurrencySystem::*level, float sign);
   void buy_size_upgrade(std::int32_t CurrencySystem::*upgrades);
+  // Stores the counter `bought` and then the balance.
+  void store_paid(std::int32_t CurrencySystem::*bought);
   void switch_course(std::string_view message, bool castle);
 
   // The steps of the refresh, in their order.

@@ -31,20 +31,26 @@ void CurrencySystem::BuySizeMore() { buy_size_upgrade(&CurrencySystem::SizeUpgra
 
 void CurrencySystem::BuySizeLess() { buy_size_upgrade(&CurrencySystem::SizeUpgradeMinus1); }
 
-// Neither the upgrade nor the charge is stored here: both wait for the next SavePlayer.
 void CurrencySystem::buy_size_upgrade(std::int32_t CurrencySystem::*upgrades) {
   if (coins < kSizeUpgradePrice) return;
   coins -= kSizeUpgradePrice;
   this->*upgrades = saturating_add(this->*upgrades, 1);
+  store_paid(upgrades);
 }
 
-// The course is stored at once, the charge only with the next write of "Coins".
 void CurrencySystem::BuyCastleTheme() {
   if (coins < kCastlePrice) return;
   coins -= kCastlePrice;
   CastleTheme = saturating_add(CastleTheme, 1);
-  constexpr StoredField castle = stored(&CurrencySystem::CastleTheme);
-  services().store().set_int(castle.key, CastleTheme);
+  store_paid(&CurrencySystem::CastleTheme);
+}
+
+// What was bought and what it cost are stored together, the purchase first, as the direct skin
+// purchases store theirs: a quit before the next save can then neither keep the coins and lose the
+// purchase, nor keep the purchase and refund the coins.
+void CurrencySystem::store_paid(std::int32_t CurrencySystem::*bought) {
+  services().store().set_int(stored(bought).key, this->*bought);
+  store_coins();
 }
 
 void CurrencySystem::EnterCastleTheme() { switch_course("CastleTheme", true); }

@@ -30,7 +30,7 @@ void run_frame(void* arg) {
   if (!session->frame()) {
     emscripten_cancel_main_loop();
     running = nullptr;
-    delete session;
+    delete session;  // says on stderr what could not be saved, if anything
     return;
   }
   frame_done(emscripten_get_now() - start);
