@@ -18,6 +18,14 @@ namespace boingy {
 class Object;
 class Scene;
 
+// Which point of the screen a screen-space object's position is measured from: -1 the left or
+// bottom edge, 0 the centre, 1 the right or top edge. See docs/scene-files.md, "Screen space".
+struct Anchor {
+  std::int8_t x = 0;
+  std::int8_t y = 0;
+  friend bool operator==(Anchor a, Anchor b) { return a.x == b.x && a.y == b.y; }
+};
+
 // How an object is drawn: the scene file's "look" key. The core never reads it; the front end does.
 // See docs/scene-files.md, "Drawing".
 struct Look {
@@ -29,6 +37,7 @@ struct Look {
   Vec2 size{1, 1};  // world units (or logical pixels on the screen), before the world scale
   int layer = 0;
   bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
+  std::optional<Anchor> anchor;  // on the screen; none: its parent's, and the centre at the top
   float text_size = 0;  // the label's font size, in the units of `size`; 0: the default
   std::uint32_t text_color = 0xffffffff;  // RGBA
 };

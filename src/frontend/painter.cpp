@@ -42,27 +42,26 @@ TextureHandle make_disc(SDL_Renderer* renderer) {
   return texture;
 }
 
-Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
+Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen)
     : renderer_(renderer),
+      screen_(screen),
       list_(scene),
-      sprites_(renderer, list_, list_.projection(scene.view())),
+      sprites_(renderer, list_, list_.projection(scene.view(), screen)),
       labels_(renderer, fonts, list_.items().size()),
       disc_(make_disc(renderer)) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void Painter::draw(const Scene& scene, const Object* focused) {
+void Painter::draw(const Scene& scene, const Screen& on, const Object* focused) {
+  screen_ = on;
+  SDL_RenderSetScale(renderer_, on.scale, on.scale);
   const View& view = scene.view();
-  const Projection projection = list_.projection(view);
+  const Projection projection = list_.projection(view, on);
   const Rect screen = projection.logical_screen();
   const SDL_Color bg = rgba(view.background);
-  int output_w = 0;
-  int output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const Letterbox box = fit_logical(output_w, output_h, view.logical_width, view.logical_height);
-  // Clearing paints the whole output, bars included, and writes the colour without blending it:
-  // with bars to paint black, or a translucent background, the background is filled over black.
-  if (box.picture.w < output_w || box.picture.h < output_h || bg.a != 255) {
+  // Clearing paints the whole output and writes the colour without blending it: a translucent
+  // background is filled over black.
+  if (bg.a != 255) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);

@@ -20,25 +20,31 @@ SDL_Color rgba(std::uint32_t color);
 // edge, scaled and tinted.
 TextureHandle make_disc(SDL_Renderer* renderer);
 
-// Draws a scene's frames onto a renderer whose logical size is the view's: the background, then
-// every shown object that has a look, in the draw list's order, each with its label. The window
-// and the screenshot both draw through it, so what a test sees is what the player sees.
+// Draws a scene's frames onto a renderer: the background, then every shown object that has a look,
+// in the draw list's order, each with its label, on the logical screen that covers the renderer's
+// output (the renderer's scale set to the screen's). The window and the screenshot both draw
+// through it, so what a test sees is what the player sees.
 class Painter {
  public:
-  // Loads every sprite the scene uses.
-  Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts);
+  // Loads every sprite the scene uses, for the screen it is first drawn on.
+  Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen);
 
-  // `focused`: the input field being typed into, drawn with a caret after its text.
-  void draw(const Scene& scene, const Object* focused);
+  // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
+  // with a caret after its text.
+  void draw(const Scene& scene, const Screen& screen, const Object* focused);
 
   const DrawList& draw_list() const { return list_; }
-  Projection projection(const Scene& scene) const { return list_.projection(scene.view()); }
+  // The screen the last frame was drawn on (before the first, the one given at the start): where
+  // the player saw everything, and so where the pointer finds it.
+  const Screen& screen() const { return screen_; }
+  Projection projection(const Scene& scene) const { return list_.projection(scene.view(), screen_); }
 
  private:
   void draw_body(const Drawable& d, const Rect& r);
   void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
 
   SDL_Renderer* renderer_;
+  Screen screen_;
   DrawList list_;
   SpriteCache sprites_;
   LabelCache labels_;
