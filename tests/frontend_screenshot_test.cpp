@@ -5,10 +5,12 @@
 // (160 + 20 (x - 10), 90 - 20 (y - 5)); screen space (x, y) at (160 + x, 90 - y).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -134,6 +136,52 @@ TEST_F(Screenshot, ANegativeScaleMirrorsTheSprite) {
     EXPECT_TRUE(near(pixel(*shot, c.centre_x - 10, 80), c.top_left, 3)) << c.what;
     EXPECT_TRUE(near(pixel(*shot, c.centre_x + 10, 100), c.bottom_right, 3)) << c.what;
   }
+}
+
+// A sprite file that cannot be drawn leaves its object a box in the look's colour (green in these
+// scenes; the good sprite beside them shows that sprites are drawn at all), and one line on stderr
+// names the file and says why. Objects stand 2 units apart from x = -7, 40 pixels from pixel 20.
+struct BadSprite {
+  const char* file;
+  int centre_x;
+  const char* reason;
+};
+
+void expect_drawn_as_shapes(const fs::path& png, const Outcome& o, Rgb good_colour, const std::vector<BadSprite>& cases) {
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  EXPECT_TRUE(near(pixel(*shot, 20, 90), good_colour, 3)) << "the good sprite";
+  for (const BadSprite& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_TRUE(near(pixel(*shot, c.centre_x, 90), {0, 255, 0}, 3));
+    const std::string path = (fs::path(BOINGY_TEST_DIR) / "scenes/frontend_bad_sprites" / c.file).string();
+    const std::size_t at = o.err.find("boingy: " + path + ": " + c.reason);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    const std::string line = o.err.substr(at, o.err.find('\n', at) - at);
+    const std::string end = "; its objects are drawn as filled shapes";
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), end.size())), end) << line;
+  }
+}
+
+// A PNG is decoded only when its header shows a PNG of at most 4096 pixels a side: a file of a few
+// bytes declaring 100000x100000 must not make the game ask for 40 GB. Under AddressSanitizer the
+// game may not even ask for 512 MB at once (a 20000x20000 surface is 1.6 GB).
+TEST_F(Screenshot, ARasterOverTheSizeCapOrNotAPngIsRefusedBeforeItIsDecoded) {
+  const char* before = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(before != nullptr ? before : "") + ":max_allocation_size_mb=512:allocator_may_return_null=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  const fs::path png = dir_ / "rasters.png";
+  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])",
+                        fs::path(BOINGY_TEST_DIR) / "scenes/frontend_bad_rasters.json");
+  if (before != nullptr) setenv("ASAN_OPTIONS", before, 1);
+  else unsetenv("ASAN_OPTIONS");
+  expect_drawn_as_shapes(png, o, {255, 0, 0},
+                         {{"huge-20000.png", 60, "declares 20000x20000 pixels, over the 4096 a side a sprite may have"},
+                          {"huge-100000.png", 100, "declares 100000x100000 pixels, over the 4096 a side a sprite may have"},
+                          {"wide-5000.png", 140, "declares 5000x16 pixels, over the 4096 a side a sprite may have"},
+                          {"bitmap.png", 180, "is not a PNG image"},
+                          {"truncated.png", 220, "cannot be read as an image ("}});
 }
 
 TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {

@@ -5,30 +5,18 @@
 #include <iostream>
 #include <string>
 
-#include <SDL_image.h>
+#include "frontend/sprite_file.h"
 
 namespace boingy::frontend {
 
 namespace {
 
-// Beyond this an SVG is rasterized smaller and scaled up when drawn.
-constexpr float kMaxRaster = 4096;
-
-bool is_svg(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".svg";
-}
-
-SurfaceHandle load(const std::filesystem::path& path, Vec2 size) {
-  if (!is_svg(path)) return SurfaceHandle(IMG_Load(path.c_str()));
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  const int w = static_cast<int>(std::ceil(std::clamp(size.x, 1.0f, kMaxRaster)));
-  const int h = static_cast<int>(std::ceil(std::clamp(size.y, 1.0f, kMaxRaster)));
-  SurfaceHandle surface(IMG_LoadSizedSVG_RW(file, w, h));
-  SDL_RWclose(file);
-  return surface;
+// The raster of the sprite file at `path` for drawing at `size`; null with the reason in `problem`.
+SurfaceHandle load(const std::filesystem::path& path, Vec2 size, std::string& problem) {
+  const std::optional<SpriteFile> file = read_sprite_file(path, problem);
+  if (!file) return nullptr;
+  const auto side = [](float drawn) { return static_cast<int>(std::ceil(std::clamp(drawn, 1.0f, float(kMaxSpriteSide)))); };
+  return decode_sprite(*file, side(size.x), side(size.y), problem);
 }
 
 // A copy of `surface` mirrored by `flip`, in 32-bit pixels.
@@ -70,10 +58,11 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, const Pro
     return true;
   };
   for (const auto& [path, size] : largest) {
-    SurfaceHandle surface = load(path, size);
+    std::string problem;
+    SurfaceHandle surface = load(path, size, problem);
     if (!make(surface.get(), path, SDL_FLIP_NONE)) {
-      std::cerr << "boingy: " << path.string() << ": cannot be read as an image (" << IMG_GetError()
-                << "); its objects are drawn as filled shapes\n";
+      if (problem.empty()) problem = "cannot be made a texture (" + sdl_error() + ")";
+      std::cerr << "boingy: " << path.string() << ": " << problem << "; its objects are drawn as filled shapes\n";
       continue;
     }
     for (int flip = 1; flip < 4; ++flip) {
