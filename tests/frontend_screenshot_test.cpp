@@ -184,6 +184,16 @@ TEST_F(Screenshot, ARasterOverTheSizeCapOrNotAPngIsRefusedBeforeItIsDecoded) {
                           {"truncated.png", 220, "cannot be read as an image ("}});
 }
 
+// SDL_image gives up on an SVG whose size comes out as nothing; what it parsed must not leak
+// (LeakSanitizer ends a sanitized run that leaks with a non-zero exit).
+TEST_F(Screenshot, AnSvgThatCannotBeParsedIsDrawnAsAShapeAndLeaksNothing) {
+  const fs::path png = dir_ / "svgs.png";
+  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}, {"screenshot": ")" + png.string() + R"("}])",
+                        fs::path(BOINGY_TEST_DIR) / "scenes/frontend_broken_svgs.json");
+  expect_drawn_as_shapes(png, o, {0xff, 0xcc, 0x00},
+                         {{"not-svg.svg", 60, "cannot be read as an image ("}, {"no-size.svg", 100, "cannot be read as an image ("}});
+}
+
 TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::create_directory(dir_ / "here");
