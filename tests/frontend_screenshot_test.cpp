@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,72 @@ TEST_F(Screenshot, AnSvgThatCannotBeParsedIsDrawnAsAShapeAndLeaksNothing) {
                         fs::path(BOINGY_TEST_DIR) / "scenes/frontend_broken_svgs.json");
   expect_drawn_as_shapes(png, o, {0xff, 0xcc, 0x00},
                          {{"not-svg.svg", 60, "cannot be read as an image ("}, {"no-size.svg", 100, "cannot be read as an image ("}});
+}
+
+// Sets an environment variable for the runs of one test, and puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (before_) setenv(name_, before_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// An SVG rasterized once is kept in the raster cache and read from it at the next start: the same
+// pixels, byte for byte. An entry damaged in any way is not drawn from but made again, silently; a
+// cache folder that cannot be made is no cache at all.
+TEST_F(Screenshot, TheRasterCacheGivesTheSamePixelsAndADamagedEntryIsMadeAgain) {
+  const ScopedEnv cache_home("XDG_CACHE_HOME", (dir_ / "cache").string());
+  const fs::path folder = dir_ / "cache" / "boingy" / "rasters";
+  const auto shoot = [&](const std::string& name) {
+    const fs::path png = dir_ / name;
+    const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])");
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    return read_file(png);
+  };
+  const std::string rasterized = shoot("first.png");
+  ASSERT_TRUE(fs::is_directory(folder));
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path());
+  ASSERT_EQ(entries.size(), 1u) << "the one SVG of the scene, at one size";
+  const std::string entry = read_file(entries[0]);
+  EXPECT_EQ(shoot("cached.png"), rasterized);
+
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = entry;
+  flipped[flipped.size() / 2] ^= 0x55;
+  std::string wrong_size = entry;
+  wrong_size[8] ^= 0x01;
+  const Damage damages[] = {
+      {"a pixel changed", flipped},
+      {"cut short", entry.substr(0, entry.size() - 4)},
+      {"only its header", entry.substr(0, 32)},
+      {"empty", ""},
+      {"a width that disagrees with its length", wrong_size},
+      {"garbage", std::string(entry.size(), '\x7f')},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    write_file(entries[0], d.bytes);
+    EXPECT_EQ(shoot("damaged.png"), rasterized);
+    EXPECT_EQ(read_file(entries[0]), entry) << "made again";
+  }
+
+  fs::remove_all(dir_ / "cache");
+  write_file(dir_ / "cache", "a file where the cache folder would be");
+  EXPECT_EQ(shoot("no-cache.png"), rasterized);
 }
 
 TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {

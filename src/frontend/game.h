@@ -26,6 +26,8 @@ class Game {
 
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame();
+  // Whether the last frame prepared sprites for drawing.
+  bool prepared_sprites() const { return prepared_sprites_; }
 
  private:
   // Handles one event; false when it asks the game to quit.
@@ -52,6 +54,8 @@ class Game {
   const Object* hero_ = nullptr;
   Object* focused_ = nullptr;
   bool in_background_ = false;
+  bool first_frame_ = true;
+  bool prepared_sprites_ = false;
 };
 
 }  // namespace boingy::frontend

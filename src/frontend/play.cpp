@@ -12,6 +12,7 @@
 
 #include "engine/log.h"
 #include "engine/scene_loader.h"
+#include "frontend/frame_pacer.h"
 #include "frontend/game.h"
 #include "frontend/sanitizers.h"
 #include "platform/browser.h"
@@ -33,33 +34,45 @@ namespace {
 
 // With BOINGY_FRAME_STATS set, the time each frame's work takes (events, the scene's frame, the
 // drawing and its presentation, the store's commit; not the wait for the next frame) is kept and
-// summed up on stderr at the end.
+// summed up on stderr at the end, with the frames a second the loop ran at and the longest frame
+// after the first that prepared sprites.
 class FrameStats {
  public:
   FrameStats() : on_(std::getenv("BOINGY_FRAME_STATS") != nullptr) {}
   bool on() const { return on_; }
-  void add(double milliseconds) { times_.push_back(milliseconds); }
+  void add(double milliseconds, bool prepared_sprites) {
+    if (times_.empty()) first_ = SDL_GetPerformanceCounter();
+    last_ = SDL_GetPerformanceCounter();
+    if (prepared_sprites && !times_.empty()) preparing_.push_back(milliseconds);
+    times_.push_back(milliseconds);
+  }
   ~FrameStats() {
     if (!on_ || times_.empty()) return;
     std::vector<double> sorted = times_;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double t : sorted) sum += t;
-    std::cerr << "boingy play: " << sorted.size() << " frames; work per frame: mean " << sum / sorted.size()
-              << " ms, median " << sorted[sorted.size() / 2] << " ms, 99th percentile "
-              << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)] << " ms\n";
+    const double seconds = static_cast<double>(last_ - first_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    std::cerr << "boingy play: " << sorted.size() << " frames";
+    if (sorted.size() > 1 && seconds > 0) std::cerr << " (" << (sorted.size() - 1) / seconds << " a second)";
+    std::cerr << "; work per frame: mean " << sum / sorted.size() << " ms, median " << sorted[sorted.size() / 2]
+              << " ms, 99th percentile " << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]
+              << " ms; frames after the first that prepared sprites: " << preparing_.size();
+    if (!preparing_.empty()) std::cerr << ", the longest " << *std::max_element(preparing_.begin(), preparing_.end()) << " ms";
+    std::cerr << '\n';
   }
 
  private:
   bool on_;
   std::vector<double> times_;
+  std::vector<double> preparing_;
+  Uint64 first_ = 0;
+  Uint64 last_ = 0;
 };
 
 namespace fs = std::filesystem;
 
 constexpr const char* kDefaultScene = "assets/scenes/main.json";
-// Without vsync (a software renderer), the desktop loop waits out the rest of a 60 Hz frame.
-constexpr Uint64 kFrameMilliseconds = 16;
 
 fs::path default_scene() {
   if (fs::exists(kDefaultScene)) return kDefaultScene;
@@ -100,7 +113,7 @@ class SdlSession {
   std::string problem_;
 };
 
-int run_window(Scene& scene, ViewButtons buttons, PrefStore& store, const Settings& settings) {
+int run_window(Scene& scene, ViewButtons buttons, PrefStore& store, const Settings& settings, std::optional<int> frames) {
   SdlSession sdl;
   if (!sdl.problem().empty()) {
     std::cerr << "boingy play: " << sdl.problem() << '\n';
@@ -116,18 +129,21 @@ int run_window(Scene& scene, ViewButtons buttons, PrefStore& store, const Settin
   FontLibrary fonts;
   Game game(scene, std::move(buttons), store, *window, audio, fonts);
   FrameStats stats;
-  for (;;) {
-    const Uint64 start = SDL_GetTicks64();
+  FramePacer pacer;
+  for (int frame = 0; !frames || frame < *frames; ++frame) {
+    pacer.frame_starts(SDL_GetPerformanceCounter());
     const Uint64 counter = stats.on() ? SDL_GetPerformanceCounter() : 0;
     if (!game.frame()) break;
     if (stats.on()) {
       stats.add(1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - counter) /
-                static_cast<double>(SDL_GetPerformanceFrequency()));
+                    static_cast<double>(SDL_GetPerformanceFrequency()),
+                game.prepared_sprites());
+      // The start-up benchmark times the launch up to this line.
+      if (frame == 0) std::cerr << "boingy play: the first frame is presented" << std::endl;
     }
-    const Uint64 spent = SDL_GetTicks64() - start;
-    if ((!window->vsync() || window->minimized()) && spent < kFrameMilliseconds) {
-      SDL_Delay(static_cast<Uint32>(kFrameMilliseconds - spent));
-    }
+    if (frames && frame + 1 == *frames) break;
+    SDL_Delay(pacer.wait_after_frame(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
+                                     FramePacer::rate_of(window->sdl())));
   }
   return 0;
 }
@@ -155,7 +171,7 @@ int play(const PlayOptions& options, const Registry& registry) {
     ViewButtons buttons = resolve_view_buttons(*scene, problems);
     if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
 
-    const int code = run_window(*scene, std::move(buttons), *store, settings);
+    const int code = run_window(*scene, std::move(buttons), *store, settings, options.frames);
     scene.reset();
     store->commit();
     store.reset();

@@ -14,6 +14,8 @@ struct PlayOptions {
   // Without a store, default_store_path().
   std::optional<std::filesystem::path> store;
   std::optional<std::filesystem::path> settings;
+  // Quit after this many frames, as if the window had been closed (start-up benchmarks).
+  std::optional<int> frames;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,
