@@ -173,10 +173,11 @@ void SpriteCache::make(Sprite& s, const Need& need) {
   s.height = s.svg ? need.height : surface->h;
   const double pixels = static_cast<double>(surface->w) * surface->h;
   surface.reset();
-  // What it took, for the next expectation: an even mix of the last measure and those before.
+  // What it took, for the next expectation: an even mix of the last measure and those before, but
+  // never below the last, so that a machine that slows down is believed at once.
   const double rate = (now_seconds() - start) / pixels;
   double& kept = !s.svg ? decode_rate_ : from_disk ? cached_rate_ : rasterize_rate_;
-  kept = (kept + rate) / 2;
+  kept = std::max(rate, (kept + rate) / 2);
 }
 
 void SpriteCache::prepare_shown(const DrawList& list, const Projection& projection, float output_scale) {
