@@ -219,8 +219,10 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       view.pause = r.refs(v, at);
     } else if (key == "back") {
       view.back = r.refs(v, at);
+    } else if (key == "default") {
+      view.defaults = r.refs(v, at);
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, pause, back");
+      r.fail(at, "unknown key; a view has height, logical, background, pause, back, default");
     }
   }
   return view;
@@ -277,7 +279,8 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
     }
     return out;
   };
-  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back")};
+  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"),
+          resolve(scene.view().defaults, "default")};
 }
 
 }  // namespace boingy
