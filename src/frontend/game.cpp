@@ -13,7 +13,7 @@ namespace {
 // frame and with room for a sprite that takes longer than expected. A frame whose own work is past
 // that still gets kLeastAhead while it stays under kMostWork, so that a slow renderer's frames make
 // the sprites in the end too, without dropping one.
-constexpr double kFrameWork = 0.005;
+constexpr double kFrameWork = 0.004;
 constexpr double kLeastAhead = 0.001;
 constexpr double kMostWork = 0.012;
 

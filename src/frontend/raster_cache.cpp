@@ -32,18 +32,24 @@ struct Header {
   std::uint64_t checksum;  // of the pixels
 };
 
-// A 64-bit hash (FNV-1a over 8-byte words): quick enough for megabytes at every start, and the
-// checksum needs to catch damage, not an adversary.
-std::uint64_t hash_words(const unsigned char* data, std::size_t size, std::uint64_t h = 1469598103934665603ull) {
+// A 64-bit hash: FNV-1a over 8-byte words, in four lanes at once so that megabytes take a fraction
+// of a millisecond at every start. The checksum needs to catch damage, not an adversary.
+std::uint64_t hash_words(const unsigned char* data, std::size_t size) {
   constexpr std::uint64_t kPrime = 1099511628211ull;
+  std::uint64_t lanes[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
+                            1469598103934665603ull ^ 3};
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    h = (h ^ word) * kPrime;
+  for (; i + 32 <= size; i += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i + 8 * lane, 8);
+      lanes[lane] = (lanes[lane] ^ word) * kPrime;
+    }
   }
+  std::uint64_t h = lanes[0];
+  for (int lane = 1; lane < 4; ++lane) h = (h ^ lanes[lane]) * kPrime;
   for (; i < size; ++i) h = (h ^ data[i]) * kPrime;
-  return h;
+  return h ^ size;
 }
 
 bool read_all(int fd, void* to, std::size_t size) {
