@@ -136,34 +136,44 @@ bool RasterCache::has(const std::string& key) const {
   return folder_ && ::access((*folder_ / key).c_str(), R_OK) == 0;
 }
 
-SurfaceHandle RasterCache::read(const std::string& key) {
-  if (!folder_) return nullptr;
+bool RasterCache::read_into(const std::string& key, const Place& place) {
+  if (!folder_) return false;
   const fs::path path = *folder_ / key;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  SurfaceHandle surface;
+  if (fd < 0) return false;
   Header header{};
   struct stat info {};
   bool sound = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read_all(fd, &header, sizeof header) &&
                std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.width > 0 && header.height > 0 &&
                header.width <= 16384 && header.height <= 16384 && SDL_BYTESPERPIXEL(header.format) == 4 &&
                static_cast<std::uint64_t>(info.st_size) == sizeof header + 4ull * header.width * header.height;
+  void* pixels = nullptr;
   if (sound) {
-    surface.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(header.width), static_cast<int>(header.height), 32,
-                                                 header.format));
-    const std::size_t row = 4u * header.width;
-    sound = surface && surface->pitch == static_cast<int>(row) &&
-            read_all(fd, surface->pixels, row * header.height) &&
-            hash_words(static_cast<const unsigned char*>(surface->pixels), row * header.height) == header.checksum;
+    const std::size_t size = 4u * header.width * header.height;
+    pixels = place(static_cast<int>(header.width), static_cast<int>(header.height), header.format);
+    sound = pixels != nullptr && read_all(fd, pixels, size) &&
+            hash_words(static_cast<const unsigned char*>(pixels), size) == header.checksum;
   }
   ::close(fd);
-  if (!sound) {
-    // Damaged or from another build: made again and written anew.
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    return nullptr;
+  // Nothing placed: the entry may be sound, the caller could not take it.
+  if (sound || (pixels == nullptr && info.st_size > 0 && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
+                static_cast<std::uint64_t>(info.st_size) == sizeof header + 4ull * header.width * header.height)) {
+    if (sound) used_.insert(key);
+    return sound;
   }
-  used_.insert(key);
+  // Damaged or from another build: made again and written anew.
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return false;
+}
+
+SurfaceHandle RasterCache::read(const std::string& key) {
+  SurfaceHandle surface;
+  const bool read = read_into(key, [&surface](int width, int height, std::uint32_t format) -> void* {
+    surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+    return surface && surface->pitch == 4 * width ? surface->pixels : nullptr;
+  });
+  if (!read) surface.reset();
   return surface;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,11 @@ class RasterCache {
   bool has(const std::string& key) const;
   // The pixels kept for `key`, or null when there is no sound entry.
   SurfaceHandle read(const std::string& key);
+  // The same into memory of the caller's: `place` is given the entry's size and SDL pixel format
+  // and returns where its width x height 4-byte pixels go, rows packed (null: nowhere). False
+  // when there is no sound entry; what was placed is then no raster.
+  using Place = std::function<void*(int width, int height, std::uint32_t format)>;
+  bool read_into(const std::string& key, const Place& place);
   // Keeps `surface` (32 bits a pixel) for `key`; a failure only means it is not kept.
   void write(const std::string& key, SDL_Surface& surface);
 

@@ -130,19 +130,56 @@ double SpriteCache::expected_cost(Sprite& s, const Need& need) {
   return rasterize_rate_ * pixels;
 }
 
+TextureHandle SpriteCache::read_streamed(const std::string& key, SurfaceHandle& view) {
+  TextureHandle texture;
+  void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::uint32_t format = 0;
+  const bool read = disk_->read_into(key, [&](int w, int h, std::uint32_t f) -> void* {
+    texture.reset(SDL_CreateTexture(renderer_, f, SDL_TEXTUREACCESS_STREAMING, w, h));
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
+    if (pitch != 4 * w) {
+      SDL_UnlockTexture(texture.get());
+      return nullptr;
+    }
+    width = w;
+    height = h;
+    format = f;
+    return pixels;
+  });
+  if (read) view.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, 4 * width, format));
+  if (!read || !view) {
+    if (read) SDL_UnlockTexture(texture.get());
+    return nullptr;  // a texture left locked after a failed read is destroyed as it is
+  }
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
 void SpriteCache::make(Sprite& s, const Need& need) {
   const double start = now_seconds();
   ++preparations_;
   std::string problem;
   std::optional<SpriteFile> file = read_sprite_file(s.path, problem);
   SurfaceHandle surface;
+  TextureHandle streamed;  // read from the disk cache straight into its pixels, still locked
+  SurfaceHandle locked;    // a view of those pixels
   bool from_disk = false;
   if (file) {
     s.svg = file->svg;
     s.content = RasterCache::content_hash(file->bytes);
     s.hashed = true;
     const std::string key = file->svg ? RasterCache::key(s.content, need.width, need.height) : std::string();
-    if (file->svg && disk_ != nullptr) surface = disk_->read(key);
+    if (file->svg && disk_ != nullptr && mirrors_by_copying_) {
+      // The software renderer's textures are plain pixels in memory: the raster is read straight
+      // into one, and its mirrored copies are made from there.
+      streamed = read_streamed(key, locked);
+      if (streamed) surface = std::move(locked);
+    } else if (file->svg && disk_ != nullptr) {
+      surface = disk_->read(key);
+    }
     from_disk = surface != nullptr;
     if (!surface) {
       surface = decode_sprite(*file, need.width, need.height, problem);
@@ -150,7 +187,8 @@ void SpriteCache::make(Sprite& s, const Need& need) {
     }
     file.reset();  // the file's bytes are not needed any more
   }
-  TextureHandle plain = texture_of(renderer_, surface.get());
+  SDL_Texture* to_unlock = streamed.get();
+  TextureHandle plain = streamed ? std::move(streamed) : texture_of(renderer_, surface.get());
   if (!plain) {
     if (s.made) return;  // a larger one could not be made: the one there is stays
     s.made = s.failed = true;
@@ -166,6 +204,7 @@ void SpriteCache::make(Sprite& s, const Need& need) {
     s.textures[flip] = mirrored(renderer_, surface.get(), flip);
     if (s.textures[flip]) s.flips |= 1u << flip;
   }
+  if (to_unlock != nullptr) SDL_UnlockTexture(to_unlock);
   s.made = true;
   s.waited = 0;
   // An SVG is rasterized at its own shape within the size asked: the size asked is what was made.

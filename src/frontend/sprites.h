@@ -79,6 +79,9 @@ class SpriteCache {
   // Seconds making `s` at `need` is expected to take.
   double expected_cost(Sprite& s, const Need& need);
   void make(Sprite& s, const Need& need);
+  // A streaming texture holding the disk cache's raster for `key`, still locked, with `view` a
+  // surface over its pixels; null when there is no sound entry.
+  TextureHandle read_streamed(const std::string& key, SurfaceHandle& view);
 
   SDL_Renderer* renderer_;
   RasterCache* disk_;
