@@ -4,7 +4,7 @@
 
 namespace boingy {
 
-void ArtefactPickup::describe(Describe<ArtefactPickup>& d) { d.field("thisa", &ArtefactPickup::thisa); }
+void ArtefactPickup::describe(Describe<ArtefactPickup>& d) { BOINGY_FIELD(d, thisa); }
 
 // Counted before hidden: without a keeper to count it, the artefact stays to be taken later.
 void ArtefactPickup::on_zone_enter(const Collider&) {
