@@ -26,7 +26,7 @@
 #include "engine/scene_loader.h"
 #include "platform/calendar.h"
 #include "progress/currency_system.h"
-#include "progress/saved_keys.h"
+#include "progress/record/saved_keys.h"
 #include "scene/browser.h"
 #include "scene/settings.h"
 #include "shop/refresh_rules.h"

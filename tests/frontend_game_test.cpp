@@ -130,7 +130,7 @@ class GameFrame : public testing::Test {
   // nothing else).
   int pause_presses() {
     for (Component* c : named("Counter").components()) {
-      if (c->type().name() == "CurrencySystem") return static_cast<CurrencySystem*>(c)->coins;
+      if (c->type().name() == "CurrencySystem") return static_cast<CurrencySystem*>(c)->record.coins;
     }
     throw std::runtime_error("no keeper");
   }

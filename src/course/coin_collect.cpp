@@ -1,6 +1,6 @@
 #include "course/coin_collect.h"
 
-#include "course/addressees.h"
+#include "scene/addressees.h"
 
 namespace boingy {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "progress/coin_rewards.h"
-#include "progress/saved_keys.h"
+#include "progress/record/coin_rewards.h"
+#include "progress/social_link.h"
 #include "scene/wiring_error.h"
 #include "shop/navigation.h"
 #include "shop/purchases.h"
@@ -11,68 +11,10 @@
 
 namespace boingy {
 
-namespace {
-constexpr std::int32_t kUpgradePrice = 1000;
-constexpr const char* kCoinsKey = "Coins";
-constexpr const char* kHero = "Boingy";
-}  // namespace
-
 void CurrencySystem::describe(Describe<CurrencySystem>& d) {
   using C = CurrencySystem;
-  // Fields in declaration order: the record, the labels, then the fields of the promo codes and
-  // of the shop, group by group.
-  BOINGY_FIELD(d, SkyBoingy);
-  BOINGY_FIELD(d, PilotBoingy);
-  BOINGY_FIELD(d, BunnyBoingy);
-  BOINGY_FIELD(d, InvisibleBoingy);
-  BOINGY_FIELD(d, PrinterBoingy);
-  BOINGY_FIELD(d, BirdBoingy);
-  BOINGY_FIELD(d, PencilBoingy);
-  BOINGY_FIELD(d, ShoeBoingy);
-  BOINGY_FIELD(d, BookBoingy);
-  BOINGY_FIELD(d, BreadBoingy);
-  BOINGY_FIELD(d, PizzaBoingy);
-  BOINGY_FIELD(d, FlowerBoingy);
-  BOINGY_FIELD(d, coins);
-  BOINGY_FIELD(d, thisSesion);
-  BOINGY_FIELD(d, Grumpy);
-  BOINGY_FIELD(d, GrumpyBlue);
-  BOINGY_FIELD(d, GrumpyYellow);
-  BOINGY_FIELD(d, BoingyCrying);
-  BOINGY_FIELD(d, GrumpyCrying);
-  BOINGY_FIELD(d, MadBoingy);
-  BOINGY_FIELD(d, GoldBoingy);
-  BOINGY_FIELD(d, catBoingy);
-  BOINGY_FIELD(d, cryingYellowGrumpy);
-  BOINGY_FIELD(d, cryingMadBoingy);
-  BOINGY_FIELD(d, cryingCatBoingy);
-  BOINGY_FIELD(d, SilverBoingy);
-  BOINGY_FIELD(d, UnknownBoingy);
-  BOINGY_FIELD(d, TvBoingy);
-  BOINGY_FIELD(d, PhoneBoingy);
-  BOINGY_FIELD(d, JumpArtefact1);
-  BOINGY_FIELD(d, JumpArtefact2);
-  BOINGY_FIELD(d, cryingBlueGrumpy);
-  BOINGY_FIELD(d, SantaBoingy);
-  BOINGY_FIELD(d, GingerbreadBoingy);
-  BOINGY_FIELD(d, ChristmassTreeBoingy);
-  BOINGY_FIELD(d, SizeUpgradePlus1);
-  BOINGY_FIELD(d, SizeUpgradeMinus1);
-  BOINGY_FIELD(d, SizeMore);
-  BOINGY_FIELD(d, SizeLess);
-  BOINGY_FIELD(d, CastleTheme);
-  BOINGY_FIELD(d, Cheat1);
-  BOINGY_FIELD(d, Cheat2);
-  BOINGY_FIELD(d, Cheat3);
-  BOINGY_FIELD(d, Cheat4);
-  BOINGY_FIELD(d, Pop);
-  BOINGY_FIELD(d, AllC);
-  BOINGY_FIELD(d, InputField);
-  BOINGY_FIELD(d, Cheat1Text);
-  BOINGY_FIELD(d, Cheat2Text);
-  BOINGY_FIELD(d, Cheat3Text);
-  BOINGY_FIELD(d, Cheat4Text);
-  BOINGY_FIELD(d, Cheat5Text);
+  // Fields part by part, each part's in its declaration order.
+  d.part(&C::record).part(&C::labels).part(&C::promo_codes);
   BOINGY_FIELD(d, Boingy);
   BOINGY_FIELD(d, switchBoingyButton);
   BOINGY_FIELD(d, GrumpyCover);
@@ -229,16 +171,16 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
   BOINGY_FIELD(d, im5);
   BOINGY_FIELD(d, im6);
 
-  d.op("SavePlayer", &C::SavePlayer)
-      .op("Coin", &C::Coin)
-      .op("Bonus", &C::Bonus)
-      .op("Reset", &C::Reset)
-      .op("getArtefact", &C::getArtefact)
-      .op("getArtefact1", &C::getArtefact1)
-      .op("Minus1000Coins", &C::Minus1000Coins)
-      .op("Minus1000CoinsSpeed", &C::Minus1000CoinsSpeed)
-      .op("CheatZ1", &C::CheatZ1)
-      .op("URL", &C::URL)
+  d.op("SavePlayer", [](C& k) { k.record.save(k.services().store()); })
+      .op("Coin", [](C& k) { k.record.collect(1); })
+      .op("Bonus", [](C& k) { k.record.collect(2); })
+      .op("Reset", [](C& k) { k.record.thisSesion = 0; })
+      .op("getArtefact", [](C& k) { k.record.count_jump_artefact(); })
+      .op("getArtefact1", [](C& k) { k.record.count_speed_artefact(); })
+      .op("Minus1000Coins", [](C& k) { k.record.charge_upgrade(k.services(), "JumpUp"); })
+      .op("Minus1000CoinsSpeed", [](C& k) { k.record.charge_upgrade(k.services(), "SpeedUp"); })
+      .op("CheatZ1", [](C& k) { k.promo_codes.apply(k.record, k.services()); })
+      .op("URL", [](C& k) { open_social_page(k.services()); })
       .op("SizePlus1", &C::SizePlus1)
       .op("SizeMinus1", &C::SizeMinus1)
       .op("BuySizeMore", &C::BuySizeMore)
@@ -247,12 +189,12 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
       .op("EnterCastleTheme", &C::EnterCastleTheme)
       .op("BackToNormalTheme", &C::BackToNormalTheme);
   for (const CoinReward& floor : kFloorRewards) {
-    d.op(floor.operation, [amount = floor.coins](C& keeper) { keeper.add_coins(amount); });
+    d.op(floor.operation, [amount = floor.coins](C& k) { k.record.add_coins(amount); });
   }
   for (const CoinReward& pack : kCoinPacks) {
-    d.op(pack.operation, [amount = pack.coins](C& keeper) {
-      keeper.add_coins(amount);
-      keeper.store_coins();
+    d.op(pack.operation, [amount = pack.coins](C& k) {
+      k.record.add_coins(amount);
+      k.record.store_coins(k.services().store());
     });
   }
   // The shop's like operations, one registration per row of their tables.
@@ -271,63 +213,11 @@ void CurrencySystem::start() {
   // A missing label must not keep the record from loading: a later save would write the
   // unloaded zeros over the player's stored progress.
   try {
-    Counter();
+    labels.show(record);
   } catch (const WiringError& e) {
     services().report("CurrencySystem on \"" + object().label_name() + "\", start: " + e.what());
   }
-  load();
+  record.load(services().store());
 }
-
-void CurrencySystem::load() {
-  Store& store = services().store();
-  for (const SavedKey& row : kSavedKeys) this->*row.field = store.get_int(row.key, this->*row.field);
-}
-
-void CurrencySystem::SavePlayer() {
-  Store& store = services().store();
-  for (const SavedKey& row : kSavedKeys) {
-    if (row.in_full_save) store.set_int(row.key, this->*row.field);
-  }
-}
-
-void CurrencySystem::Counter() {
-  Pop->text = std::to_string(thisSesion);
-  AllC->text = std::to_string(coins);
-}
-
-void CurrencySystem::Coin() {
-  add_coins(1);
-  thisSesion = saturating_add(thisSesion, 1);
-}
-
-void CurrencySystem::Bonus() {
-  add_coins(2);
-  thisSesion = saturating_add(thisSesion, 2);
-}
-
-void CurrencySystem::Reset() { thisSesion = 0; }
-
-void CurrencySystem::getArtefact() { JumpArtefact1 = saturating_add(JumpArtefact1, 1); }
-
-void CurrencySystem::getArtefact1() { JumpArtefact2 = saturating_add(JumpArtefact2, 1); }
-
-void CurrencySystem::Minus1000Coins() { charge_upgrade("JumpUp"); }
-
-void CurrencySystem::Minus1000CoinsSpeed() { charge_upgrade("SpeedUp"); }
-
-void CurrencySystem::charge_upgrade(std::string_view upgrade) {
-  if (coins < kUpgradePrice) return;
-  // The hero is looked for before the coins are taken: an upgrade that cannot be delivered must
-  // not cost the player 1000 coins.
-  if (find(kHero) == nullptr) {
-    throw WiringError("no shown object is named \"" + std::string(kHero) + "\" to receive \"" + std::string(upgrade) +
-                      "\"; no coins were taken");
-  }
-  coins -= kUpgradePrice;
-  send(kHero, upgrade);
-  store_coins();
-}
-
-void CurrencySystem::store_coins() { services().store().set_int(kCoinsKey, coins); }
 
 }  // namespace boingy

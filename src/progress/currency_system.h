@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "progress/coin_labels/coin_labels.h"
+#include "progress/promo_codes/promo_codes.h"
+#include "progress/record/record.h"
 #include "scene/calendar.h"
 #include "scene/component.h"
 #include "scene/component_type.h"
@@ -23,65 +26,10 @@ class CurrencySystem final : public Component {
  public:
   static void describe(Describe<CurrencySystem>& d);
 
-  // ---- the record, in declaration order ----
-  std::int32_t SkyBoingy = 0;
-  std::int32_t PilotBoingy = 0;
-  std::int32_t BunnyBoingy = 0;
-  std::int32_t InvisibleBoingy = 0;
-  std::int32_t PrinterBoingy = 0;
-  std::int32_t BirdBoingy = 0;
-  std::int32_t PencilBoingy = 0;
-  std::int32_t ShoeBoingy = 0;
-  std::int32_t BookBoingy = 0;
-  std::int32_t BreadBoingy = 0;
-  std::int32_t PizzaBoingy = 0;
-  std::int32_t FlowerBoingy = 0;
-  std::int32_t coins = 0;
-  // Coins from pickups and bonus zones since the last Reset; never stored.
-  std::int32_t thisSesion = 0;
-  std::int32_t Grumpy = 0;
-  std::int32_t GrumpyBlue = 0;
-  std::int32_t GrumpyYellow = 0;
-  std::int32_t BoingyCrying = 0;
-  std::int32_t GrumpyCrying = 0;
-  std::int32_t MadBoingy = 0;
-  std::int32_t GoldBoingy = 0;
-  std::int32_t catBoingy = 0;
-  std::int32_t cryingYellowGrumpy = 0;
-  std::int32_t cryingMadBoingy = 0;
-  std::int32_t cryingCatBoingy = 0;
-  std::int32_t SilverBoingy = 0;
-  std::int32_t UnknownBoingy = 0;
-  std::int32_t TvBoingy = 0;
-  std::int32_t PhoneBoingy = 0;
-  std::int32_t JumpArtefact1 = 0;
-  std::int32_t JumpArtefact2 = 0;
-  std::int32_t cryingBlueGrumpy = 0;
-  std::int32_t SantaBoingy = 0;
-  std::int32_t GingerbreadBoingy = 0;
-  std::int32_t ChristmassTreeBoingy = 0;
-  std::int32_t SizeUpgradePlus1 = 0;
-  std::int32_t SizeUpgradeMinus1 = 0;
-  // Size steps applied to the hero now; never stored.
-  std::int32_t SizeMore = 0;
-  std::int32_t SizeLess = 0;
-  std::int32_t CastleTheme = 0;
-  std::int32_t Cheat1 = 0;
-  std::int32_t Cheat2 = 0;
-  std::int32_t Cheat3 = 0;
-  std::int32_t Cheat4 = 0;
-
-  // ---- the coin labels ----
-  Ref<TextLabel> Pop;   // the play counter
-  Ref<TextLabel> AllC;  // the balance
-
-  // ---- promo codes: the code-entry field and its copies, taken every frame ----
-  Ref<Object> InputField;
-  std::string Cheat1Text;
-  std::string Cheat2Text;
-  std::string Cheat3Text;
-  std::string Cheat4Text;
-  std::string Cheat5Text;
+  // The parts, in the order of their fields.
+  Record record;
+  CoinLabels labels;
+  PromoCodes promo_codes;
 
   // ---- wardrobe: each skin's cover (shown = worn) and switch button, catalogue order ----
   Ref<Object> Boingy;  // the default look's cover, not the hero
@@ -258,19 +206,7 @@ class CurrencySystem final : public Component {
   // The shop refresh, every frame (shop/refresh.cpp).
   void update() override;
 
-  // ---- operations (the tables of like operations are registered from their rows) ----
-  void SavePlayer();
-  void Coin();
-  void Bonus();
-  void Reset();
-  void getArtefact();
-  void getArtefact1();
-  void Minus1000Coins();
-  void Minus1000CoinsSpeed();
-  // Writes the play counter and the balance into the two labels.
-  void Counter();
-  void CheatZ1();
-  void URL();
+  // ---- operations of the shop (the tables of like operations are registered from their rows) ----
   void SizePlus1();
   void SizeMinus1();
   void BuySizeMore();
@@ -280,24 +216,14 @@ class CurrencySystem final : public Component {
   void BackToNormalTheme();
 
  private:
-  void load();
-  void add_coins(std::int32_t amount) { coins = saturating_add(coins, amount); }
-  // Writes "Coins" with the balance now.
-  void store_coins();
-  // The 1000-coin charge of a speed or jump level; `upgrade` is the message that raises it.
-  void charge_upgrade(std::string_view upgrade);
-
-  // Promo codes (progress/promo_codes.cpp).
-  void capture_code();
-
   // The shop (shop/).
   void put_on(const Skin& skin);
   void buy(const Purchase& offer);
   void move_page(const PageMove& move);
   // One size step: `undone` is the opposite direction's level, undone first; `level` is raised
   // only from normal size or beyond; `sign` is +1 to grow, -1 to shrink.
-  void step_size(std::int32_t CurrencySystem::*undone, std::int32_t CurrencySystem::*level, float sign);
-  void buy_size_upgrade(std::int32_t CurrencySystem::*upgrades);
+  void step_size(std::int32_t Record::*undone, std::int32_t Record::*level, float sign);
+  void buy_size_upgrade(std::int32_t Record::*upgrades);
   void switch_course(std::string_view message, bool castle);
 
   // The steps of the refresh, in their order.

@@ -1,5 +1,6 @@
 #include "runner/artefact_pickup.h"
 
+#include "scene/addressees.h"
 #include "scene/object.h"
 
 namespace boingy {
@@ -8,7 +9,7 @@ void ArtefactPickup::describe(Describe<ArtefactPickup>& d) { BOINGY_FIELD(d, thi
 
 // Counted before hidden: without a keeper to count it, the artefact stays to be taken later.
 void ArtefactPickup::on_zone_enter(const Collider&) {
-  send("MainCamera", count_message_);
+  send(addressee::kKeeper, count_message_);
   thisa->hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scene/addressees.h"
 #include "scene/object.h"
 #include "scene/types.h"
 
@@ -12,7 +13,6 @@ namespace {
 using B = BoingeyControlls;
 
 constexpr std::int32_t kLevels = 6;
-constexpr const char* kKeeper = "MainCamera";
 constexpr std::string_view kGroundTag = "Ground";
 
 enum class MinusRule { Hide, Show, Keep };
@@ -174,7 +174,7 @@ void BoingeyControlls::step_level(const UpgradeRow& row, std::int32_t by) {
   this->*row.value = saturating_add(this->*row.value, by);
 }
 
-void BoingeyControlls::buy(const UpgradeRow& row) { send(kKeeper, row.charge); }
+void BoingeyControlls::buy(const UpgradeRow& row) { send(addressee::kKeeper, row.charge); }
 
 void BoingeyControlls::raise_bought(const UpgradeRow& row) {
   this->*row.bought = saturating_add(this->*row.bought, 1);

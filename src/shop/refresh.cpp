@@ -8,24 +8,24 @@ namespace boingy {
 // whatever a button press changed is in line by the next frame. An empty field ends the frame's
 // refresh at its step; the next frame starts again from the top.
 void CurrencySystem::update() {
-  capture_code();
+  promo_codes.capture();
   show_castle_buttons();
   show_size_signs();
   show_size_images();
   const Date date = read_date();
   clamp_owned();
   show_dated_offer(date);
-  Counter();
+  labels.show(record);
   show_bundle_offers();
   show_skin_buttons();
 }
 
 void CurrencySystem::show_castle_buttons() {
   // Any value but 0 and 1 leaves both as they are.
-  if (CastleTheme == 0) {
+  if (record.CastleTheme == 0) {
     BuyCastleThemeButton->show();
     EnterCastleThemeButton->hide();
-  } else if (CastleTheme == 1) {
+  } else if (record.CastleTheme == 1) {
     BuyCastleThemeButton->hide();
     EnterCastleThemeButton->show();
   }
@@ -34,7 +34,7 @@ void CurrencySystem::show_castle_buttons() {
 // The rules overlap and later ones overrule earlier ones; they are kept one by one, in order, so
 // that the states they leave alone (two upgrades at normal size) stay as they were.
 void CurrencySystem::show_size_signs() {
-  const std::int32_t p = SizeUpgradePlus1, q = SizeUpgradeMinus1, m = SizeMore, l = SizeLess;
+  const std::int32_t p = record.SizeUpgradePlus1, q = record.SizeUpgradeMinus1, m = record.SizeMore, l = record.SizeLess;
   if (m == 1) PlusSign->show();
   if (l == 1) MinusSign->show();
   if (p == 0) PlusSign->hide();
@@ -58,21 +58,21 @@ void CurrencySystem::show_size_signs() {
 }
 
 void CurrencySystem::show_size_images() {
-  if (SizeMore == 1) {
+  if (record.SizeMore == 1) {
     Imm2->hide();
     Imm1->show();
   }
-  if (SizeMore == 2) {
+  if (record.SizeMore == 2) {
     Imm1->hide();
     Imm2->show();
   }
-  if (SizeMore == 0) Imm1->hide();
-  if (SizeLess == 0) Iml1->hide();
-  if (SizeLess == 1) {
+  if (record.SizeMore == 0) Imm1->hide();
+  if (record.SizeLess == 0) Iml1->hide();
+  if (record.SizeLess == 1) {
     Iml2->hide();
     Iml1->show();
   }
-  if (SizeLess == 2) {
+  if (record.SizeLess == 2) {
     Iml1->hide();
     Iml2->show();
   }
@@ -80,7 +80,7 @@ void CurrencySystem::show_size_images() {
 
 void CurrencySystem::clamp_owned() {
   for (auto owned : refresh::kClamped) {
-    if (this->*owned >= 2) this->*owned = 1;
+    if (record.*owned >= 2) record.*owned = 1;
   }
 }
 
@@ -88,15 +88,15 @@ void CurrencySystem::show_bundle_offers() {
   // Summed wide: counters are loaded unchecked, and six of them can overflow 32 bits.
   std::int64_t first = 0;
   for (auto owned : refresh::kFirstBundle) {
-    if (this->*owned == 1) BuyDay13to20->hide();
-    first += this->*owned;
+    if (record.*owned == 1) BuyDay13to20->hide();
+    first += record.*owned;
   }
   if (first == 0) BuyDay13to20->show();
   std::int64_t second = 0;
-  for (auto owned : refresh::kSecondBundle) second += this->*owned;
+  for (auto owned : refresh::kSecondBundle) second += record.*owned;
   if (second == 0) BuyDay21to33->show();
   for (auto owned : refresh::kSecondBundleTakenBy) {
-    if (this->*owned == 1) BuyDay21to33->hide();
+    if (record.*owned == 1) BuyDay21to33->hide();
   }
 }
 
@@ -104,14 +104,14 @@ void CurrencySystem::show_bundle_offers() {
 // exactly when its cover is not worn.
 void CurrencySystem::show_skin_buttons() {
   for (const refresh::SkinWithOffer& row : refresh::kFirstSkins) {
-    if (this->*row.skin.owned != 1) continue;
+    if (record.*row.skin.owned != 1) continue;
     (this->*row.buy_button)->hide();
     Object& switch_button = *(this->*row.skin.switch_button);
     switch_button.show();
     if ((this->*row.skin.cover)->shown()) switch_button.hide();
   }
   for (const Skin& skin : refresh::kOtherSkins) {
-    if (this->*skin.owned != 1) continue;
+    if (record.*skin.owned != 1) continue;
     Object& switch_button = *(this->*skin.switch_button);
     switch_button.show();
     if ((this->*skin.cover)->shown()) {
@@ -120,7 +120,7 @@ void CurrencySystem::show_skin_buttons() {
     }
   }
   for (const refresh::OwnedOffer& row : refresh::kOwnedOffers) {
-    if (this->*row.owned == 1) (this->*row.buy_button)->hide();
+    if (record.*row.owned == 1) (this->*row.buy_button)->hide();
   }
 }
 

@@ -14,7 +14,7 @@ void CurrencySystem::put_on(const Skin& skin) {
   }
   if (skin.owned != nullptr) switchBoingyButton->show();
   for (const Skin& other : kWardrobe) {
-    if (&other != &skin && other.owned != nullptr && this->*other.owned >= 1) (this->*other.switch_button)->show();
+    if (&other != &skin && other.owned != nullptr && record.*other.owned >= 1) (this->*other.switch_button)->show();
   }
 }
 
