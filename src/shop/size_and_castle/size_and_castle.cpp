@@ -1,3 +1,6 @@
+#include "shop/size_and_castle/size_and_castle.h"
+
+#include "scene/addressees.h"
 #include "scene/object.h"
 #include "shop/stored_field.h"
 
@@ -6,16 +9,29 @@ namespace boingy {
 namespace {
 constexpr std::int32_t kSizeUpgradePrice = 1000;
 constexpr std::int32_t kCastlePrice = 800;
-constexpr const char* kHero = "Boingy";
 }  // namespace
 
-void CurrencySystem::SizePlus1() { step_size(&Record::SizeLess, &Record::SizeMore, 1.0f); }
-
-void CurrencySystem::SizeMinus1() { step_size(&Record::SizeMore, &Record::SizeLess, -1.0f); }
+void SizeAndCastle::describe(Describe<SizeAndCastle>& d) {
+  BOINGY_FIELD(d, BuyCastleThemeButton);
+  BOINGY_FIELD(d, EnterCastleThemeButton);
+  BOINGY_FIELD(d, PlusSign);
+  BOINGY_FIELD(d, MinusSign);
+  BOINGY_FIELD(d, SpeedPlus);
+  BOINGY_FIELD(d, SpeedMinus);
+  BOINGY_FIELD(d, Imm1);
+  BOINGY_FIELD(d, Imm2);
+  BOINGY_FIELD(d, Iml1);
+  BOINGY_FIELD(d, Iml2);
+  BOINGY_FIELD(d, x);
+  BOINGY_FIELD(d, y);
+  BOINGY_FIELD(d, z);
+  BOINGY_FIELD(d, BoingyMAIN);
+  BOINGY_FIELD(d, NormalMenu);
+  BOINGY_FIELD(d, CastleMenu);
+}
 
 // No bound of its own: the signs are on show only where a step is allowed.
-void CurrencySystem::step_size(std::int32_t Record::*undone, std::int32_t Record::*level,
-                               float sign) {
+void SizeAndCastle::step_size(Record& record, std::int32_t Record::*undone, std::int32_t Record::*level, float sign) {
   const std::int32_t back = record.*undone;
   if (back < 0 || back > 2) return;
   Object& hero = *BoingyMAIN;
@@ -27,33 +43,25 @@ void CurrencySystem::step_size(std::int32_t Record::*undone, std::int32_t Record
   }
 }
 
-void CurrencySystem::BuySizeMore() { buy_size_upgrade(&Record::SizeUpgradePlus1); }
-
-void CurrencySystem::BuySizeLess() { buy_size_upgrade(&Record::SizeUpgradeMinus1); }
-
 // Neither the upgrade nor the charge is stored here: both wait for the next SavePlayer.
-void CurrencySystem::buy_size_upgrade(std::int32_t Record::*upgrades) {
+void SizeAndCastle::buy_size_upgrade(Record& record, std::int32_t Record::*upgrades) {
   if (record.coins < kSizeUpgradePrice) return;
   record.coins -= kSizeUpgradePrice;
   record.*upgrades = saturating_add(record.*upgrades, 1);
 }
 
 // The course is stored at once, the charge only with the next write of "Coins".
-void CurrencySystem::BuyCastleTheme() {
+void SizeAndCastle::buy_castle(Record& record, Store& store) {
   if (record.coins < kCastlePrice) return;
   record.coins -= kCastlePrice;
   record.CastleTheme = saturating_add(record.CastleTheme, 1);
   constexpr StoredField castle = stored(&Record::CastleTheme);
-  services().store().set_int(castle.key, record.CastleTheme);
+  store.set_int(castle.key, record.CastleTheme);
 }
 
-void CurrencySystem::EnterCastleTheme() { switch_course("CastleTheme", true); }
-
-void CurrencySystem::BackToNormalTheme() { switch_course("Normal", false); }
-
 // The hero is moved first, so the menus switch only once he is on the other course.
-void CurrencySystem::switch_course(std::string_view message, bool castle) {
-  send(kHero, message);
+void SizeAndCastle::switch_course(Services& services, std::string_view message, bool castle) {
+  services.send(addressee::kHero, message);
   NormalMenu->set_shown(castle);
   CastleMenu->set_shown(!castle);
 }
