@@ -1,7 +1,8 @@
 #pragma once
 
-// The scene-object names the game's components address by name, fixed by the game: every scene
-// gives these names to the objects that carry their receivers.
+// The scene-object names the game fixes, in one place: its components send messages to them, and
+// the front end finds the hero and the keeper's object by them. Every scene gives these names to
+// the objects that carry their receivers.
 namespace boingy::addressee {
 
 // The hero: his controller and his checkpoint.

@@ -106,7 +106,7 @@ struct NamedMember {
 //   BOINGY_FIELD(d, Year, Access::Private);  // readable by queries, not set by the scene
 //   BOINGY_NUMBERED(d, FinishedFloor);       // a std::array of 9: FinishedFloor1 … FinishedFloor9
 //   d.part(&CurrencySystem::record);         // the part's own describe, its fields as C's
-//   d.op("SavePlayer", &C::SavePlayer);
+//   d.op("StartGame", &C::StartGame);
 // A Describe of a part (a struct inside the component) reaches it through the members from the
 // component down, so the part's fields are found, filled and queried as the owner's own.
 template <class C>
@@ -151,7 +151,7 @@ class Describe {
     return *this;
   }
 
-  // `fn` is a member function without arguments (&C::SavePlayer) or a callable taking C&, so a
+  // `fn` is a member function without arguments (&C::StartGame) or a callable taking C&, so a
   // table of like operations can be registered from its rows.
   Describe& op(std::string name, std::function<void(C&)> fn) {
     type_.add_operation(
