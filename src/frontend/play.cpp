@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <SDL.h>
@@ -157,8 +158,11 @@ int play(const PlayOptions& options, const Registry& registry) {
 
     const int code = run_window(*scene, std::move(buttons), *store, settings);
     scene.reset();
-    store->commit();
-    store.reset();
+    // Progress the last save could not write is lost: the player must hear it, and so must a script.
+    if (const std::optional<std::string> lost = store->close()) {
+      std::cerr << "boingy play: " << *lost << '\n';
+      return 1;
+    }
     return code;
   } catch (const FileError& e) {
     std::cerr << e.what() << '\n';

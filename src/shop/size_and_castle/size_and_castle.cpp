@@ -43,20 +43,26 @@ void SizeAndCastle::step_size(Record& record, std::int32_t Record::*undone, std:
   }
 }
 
-// Neither the upgrade nor the charge is stored here: both wait for the next SavePlayer.
-void SizeAndCastle::buy_size_upgrade(Record& record, std::int32_t Record::*upgrades) {
+void SizeAndCastle::buy_size_upgrade(Record& record, std::int32_t Record::*upgrades, Store& store) {
   if (record.coins < kSizeUpgradePrice) return;
   record.coins -= kSizeUpgradePrice;
   record.*upgrades = saturating_add(record.*upgrades, 1);
+  store_paid(record, upgrades, store);
 }
 
-// The course is stored at once, the charge only with the next write of "Coins".
 void SizeAndCastle::buy_castle(Record& record, Store& store) {
   if (record.coins < kCastlePrice) return;
   record.coins -= kCastlePrice;
   record.CastleTheme = saturating_add(record.CastleTheme, 1);
-  constexpr StoredField castle = stored(&Record::CastleTheme);
-  store.set_int(castle.key, record.CastleTheme);
+  store_paid(record, &Record::CastleTheme, store);
+}
+
+// What was bought and what it cost are stored together, the purchase first, as the direct skin
+// purchases store theirs: a quit before the next save can then neither keep the coins and lose the
+// purchase, nor keep the purchase and refund the coins.
+void SizeAndCastle::store_paid(const Record& record, std::int32_t Record::*bought, Store& store) {
+  store.set_int(stored(bought).key, record.*bought);
+  record.store_coins(store);
 }
 
 // The hero is moved first, so the menus switch only once he is on the other course.

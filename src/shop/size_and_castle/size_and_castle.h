@@ -38,7 +38,7 @@ struct SizeAndCastle {
   void grow(Record& record) { step_size(record, &Record::SizeLess, &Record::SizeMore, 1.0f); }
   void shrink(Record& record) { step_size(record, &Record::SizeMore, &Record::SizeLess, -1.0f); }
   // BuySizeMore and BuySizeLess: one more size upgrade of `upgrades` for 1000 coins.
-  static void buy_size_upgrade(Record& record, std::int32_t Record::*upgrades);
+  static void buy_size_upgrade(Record& record, std::int32_t Record::*upgrades, Store& store);
   // BuyCastleTheme: the castle course for 800 coins.
   static void buy_castle(Record& record, Store& store);
   // EnterCastleTheme (`castle`) and BackToNormalTheme: `message` sends the hero to the course.
@@ -48,6 +48,8 @@ struct SizeAndCastle {
   // `undone` is the opposite direction's level, undone first; `level` is raised only from normal
   // size or beyond; `sign` is +1 to grow, -1 to shrink.
   void step_size(Record& record, std::int32_t Record::*undone, std::int32_t Record::*level, float sign);
+  // Stores the counter `bought` and then the balance.
+  static void store_paid(const Record& record, std::int32_t Record::*bought, Store& store);
 };
 
 }  // namespace boingy
