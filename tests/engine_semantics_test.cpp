@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,14 @@ class Owner final : public Component {
   std::int32_t before = 0;
   Shelf shelf;
   std::string after;
+};
+
+// Two parts that both have a member named `Top`: the second would be unreachable by its name.
+class TwoTops final : public Component {
+ public:
+  static void describe(Describe<TwoTops>& d) { d.part(&TwoTops::first).part(&TwoTops::second); }
+  Shelf first;
+  Shelf second;
 };
 
 class NoBrowser final : public Browser {
@@ -327,6 +336,16 @@ TEST_F(EngineTest, APartsFieldsAreItsOwnersFieldsUnderTheMembersNames) {
   const auto lines = log_.take();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Owner on \"O\", HideBanners: the field \"Banner2\" is empty");
+}
+
+TEST(ComponentRegistry, AFieldNameRegisteredTwiceIsRefusedWhenTheTypeIsBuilt) {
+  Registry registry;
+  try {
+    registry.add<TwoTops>("TwoTops");
+    FAIL() << "a type with two fields named Top was registered";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "the component type TwoTops registers the field \"Top\" twice");
+  }
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ class ComponentType {
   const FieldInfo* field(std::string_view name) const;
   const Operation* operation(std::string_view name) const;
 
-  void add_field(FieldInfo info) { fields_.push_back(std::move(info)); }
+  // A name registered twice (two parts with a member of one name) is a fault of the program, not
+  // of a scene: throws std::logic_error when the type is built, so it cannot ship.
+  void add_field(FieldInfo info);
   void add_operation(Operation op);
 
   // Whether the class overrides the per-frame and per-step callbacks: the frame loop visits only
