@@ -23,6 +23,7 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
       .part(&C::dated_offers)
       .part(&C::pages);
 
+  // Every operation runs the code of the parts it needs.
   d.op("SavePlayer", [](C& k) { k.record.save(k.services().store()); })
       .op("Coin", [](C& k) { k.record.collect(1); })
       .op("Bonus", [](C& k) { k.record.collect(2); })
