@@ -179,6 +179,64 @@ TEST(PrefStore, WritesReachTheFileOnlyOnCommit) {
   EXPECT_EQ(reports.all(), "");
 }
 
+// A platform that copies the store elsewhere after each commit (the web build) asks for a rollback
+// journal: between commits the store is then one file, in the format the desktop reads.
+TEST(PrefStore, ARollbackJournalLeavesOneSelfContainedFileAfterEachCommit) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  Reports reports;
+  int commits_seen = 0;
+  {
+    // A store first kept in WAL mode, as the desktop leaves it, is switched over.
+    auto wal = PrefStore::open(path, reports.sink());
+    wal->set_int("coins", 3);
+    ASSERT_TRUE(wal->commit());
+  }
+  StoreOptions options{StoreJournal::Rollback, [&] {
+                               ++commits_seen;
+                               // Called once the commit is whole: the file alone holds it, as read now.
+                               EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+                               RawDb raw = raw_open(path);
+                               EXPECT_EQ(integrity_of(raw.get()), "ok");
+                             }};
+  auto store = PrefStore::open(path, reports.sink(), options);
+  EXPECT_EQ(store->find("coins"), 3);
+  EXPECT_TRUE(store->commit());  // nothing pending: nothing written, no call
+  EXPECT_EQ(commits_seen, 0);
+  store->set_int("coins", 4);
+  store->set_int("gems", 1);
+  EXPECT_TRUE(store->commit());
+  EXPECT_EQ(commits_seen, 1);
+  store->set_int("coins", 4);  // the value held already: nothing to write
+  EXPECT_TRUE(store->commit());
+  EXPECT_EQ(commits_seen, 1);
+
+  // A commit that fails calls nothing; the retry that works does.
+  {
+    RawDb other = raw_open(path);
+    raw_exec(other.get(), "BEGIN IMMEDIATE");
+    store->set_int("coins", 5);
+    EXPECT_FALSE(store->commit());
+    EXPECT_EQ(commits_seen, 1);
+    raw_exec(other.get(), "ROLLBACK");
+  }
+  EXPECT_TRUE(store->commit());
+  EXPECT_EQ(commits_seen, 2);
+  EXPECT_EQ(reports.lines.size(), 1u) << reports.all();
+
+  EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+  // Bytes 18 and 19 of the header are 1 for a rollback-journal file, 2 for a WAL one.
+  const std::string header = read_bytes(path).substr(0, 20);
+  EXPECT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(header[18], 1);
+  EXPECT_EQ(header[19], 1);
+  store.reset();
+  EXPECT_EQ(commits_seen, 2);  // closing had nothing left to write
+  RawDb raw = raw_open(path);
+  EXPECT_EQ(raw_rows(raw.get(), "PRAGMA journal_mode")[0][0], "delete");
+  EXPECT_EQ(raw_values(raw.get()), (std::map<std::string, std::string>{{"coins", "5"}, {"gems", "1"}}));
+}
+
 // One connection, one owner: a copy would close it twice.
 static_assert(!std::is_copy_constructible_v<PrefStore> && !std::is_copy_assignable_v<PrefStore>);
 static_assert(std::is_nothrow_move_constructible_v<PrefStore> && std::is_nothrow_move_assignable_v<PrefStore>);

@@ -496,7 +496,7 @@ void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(st
 //  - something that is not a regular file (a folder, a FIFO, a device), there or beside it: refused.
 // All of it happens under the store's lock, taken first: one process owns the store, its backup and
 // its set-aside files from before the first read until it closes the store.
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter report) {
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter report, StoreOptions options) {
   if (!report) report = [](const std::string&) {};
   const fs::path path = store_file_of(given);
   // Before anything is made: a path that is not a file is refused as it was found.
@@ -582,9 +582,11 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
       report(path.string() + " can only be read" + (may_change ? "" : " (" + lock.reason() + ")") +
              "; progress will be shown but not saved");
     } else {
-      Stmt mode = prepare(opened.db.get(), "PRAGMA journal_mode=WAL");
-      if (!step(opened.db.get(), mode.get(), "PRAGMA journal_mode=WAL") || column_text(mode.get(), 0) != "wal") {
-        throw StoreError(path.string() + ": cannot switch the store to WAL mode");
+      const std::string journal = options.journal == StoreJournal::Wal ? "wal" : "delete";
+      const std::string pragma = "PRAGMA journal_mode=" + journal;
+      Stmt mode = prepare(opened.db.get(), pragma.c_str());
+      if (!step(opened.db.get(), mode.get(), pragma.c_str()) || column_text(mode.get(), 0) != journal) {
+        throw StoreError(path.string() + ": cannot switch the store to journal mode " + journal);
       }
     }
     exec(opened.db.get(), "PRAGMA synchronous=FULL");
@@ -604,13 +606,18 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     }
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(opened.db), std::move(report)));
+  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(opened.db), std::move(report),
+                                                 std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report)
-    : lock_(std::move(lock)), path_(std::move(path)), db_(std::move(db)), report_(std::move(report)) {}
+PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report, std::function<void()> after_commit)
+    : lock_(std::move(lock)),
+      path_(std::move(path)),
+      db_(std::move(db)),
+      report_(std::move(report)),
+      after_commit_(std::move(after_commit)) {}
 
 PrefStore::~PrefStore() {
   if (!db_) return;  // moved from, or closed
@@ -660,6 +667,7 @@ void PrefStore::swap(PrefStore& other) noexcept {
   swap(db_, other.db_);
   swap(upsert_, other.upsert_);
   swap(report_, other.report_);
+  swap(after_commit_, other.after_commit_);
   swap(values_, other.values_);
   swap(pending_, other.pending_);
   swap(last_failure_, other.last_failure_);
@@ -727,12 +735,13 @@ std::optional<std::string> PrefStore::write_pending() {
     }
     exec(db, "COMMIT");
     pending_.clear();
-    return std::nullopt;
   } catch (const SqlError& e) {
     failure = e.what();
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
   }
-  if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  return failure;
+  if (after_commit_) after_commit_();
+  return std::nullopt;
 }
 
 std::filesystem::path default_store_path() {

@@ -34,6 +34,17 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the store journals its commits. WAL appends each commit to a -wal file beside the store; a
+// rollback journal (deleted after each commit) leaves the store one self-contained file between
+// commits, which is what a platform that copies the file elsewhere after each commit wants.
+enum class StoreJournal { Wal, Rollback };
+
+struct StoreOptions {
+  StoreJournal journal = StoreJournal::Wal;
+  // Called after each commit that wrote something, close()'s last one included.
+  std::function<void()> after_commit;
+};
+
 // Another running game holds the store: it is never opened twice at once.
 class StoreInUse : public StoreError {
  public:
@@ -64,7 +75,7 @@ class PrefStore final : public Store {
   // StoreInUse when another open store holds it, StoreError when no usable store can be had,
   // among others when the path, or a file beside it, is not a regular file (a folder, a FIFO, a
   // socket, a device): such a path is left exactly as it was.
-  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
+  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report, StoreOptions options = {});
   ~PrefStore() override;  // close()s, and reports what close() could not save
 
   // One connection has one owner: a copy would close it twice. A store moved from holds nothing
@@ -95,7 +106,7 @@ class PrefStore final : public Store {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report);
+  PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report, std::function<void()> after_commit);
   // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
   std::optional<std::string> write_pending();
   void swap(PrefStore& other) noexcept;
@@ -108,6 +119,7 @@ class PrefStore final : public Store {
   // than writing a save's values. Declared after db_, so finalized before it is closed.
   SqliteStatement upsert_;
   Reporter report_;
+  std::function<void()> after_commit_;
   std::map<std::string, std::int32_t, std::less<>> values_;
   // The writes since the last commit; the keys are views of values_'s. Moving or swapping a map
   // moves no node, so the views stay good when the store is moved.
