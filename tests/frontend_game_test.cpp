@@ -47,7 +47,7 @@ constexpr const char* kScene = R"({
 struct PressCounter final : Component {
   std::int32_t presses = 0;
   void Count() { ++presses; }
-  static void describe(Describe<PressCounter>& d) { d.field("presses", &PressCounter::presses).op("Count", &PressCounter::Count); }
+  static void describe(Describe<PressCounter>& d) { BOINGY_FIELD(d, presses).op("Count", &PressCounter::Count); }
 };
 
 class GameFrame : public testing::Test {

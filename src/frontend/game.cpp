@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frontend/text_entry.h"
+#include "scene/addressees.h"
 
 namespace boingy::frontend {
 
@@ -11,7 +12,7 @@ namespace {
 
 const Object* find_hero(const Scene& scene) {
   for (const auto& object : scene.objects()) {
-    if (object->name() == "Boingy") return object.get();
+    if (object->name() == addressee::kHero) return object.get();
   }
   return nullptr;
 }
