@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/look.h"
@@ -35,6 +36,9 @@ class Game {
   bool frame();
   // Whether the last frame prepared sprites for drawing.
   bool prepared_sprites() const { return prepared_sprites_; }
+
+  // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
+  std::optional<Rect> window_rect(const Object& object) const;
 
  private:
   // Handles one event; false when it asks the game to quit.
