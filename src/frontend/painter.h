@@ -26,12 +26,18 @@ TextureHandle make_disc(SDL_Renderer* renderer);
 // through it, so what a test sees is what the player sees.
 class Painter {
  public:
-  // Loads every sprite the scene uses, for the screen it is first drawn on.
+  // Makes no sprite yet: each is made when a frame first shows it, or ahead of that. `screen`: the
+  // screen it draws on until a frame says otherwise.
   Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen);
 
   // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
   // with a caret after its text.
   void draw(const Scene& scene, const Screen& screen, const Object* focused);
+  // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache), for the
+  // screen of the last frame.
+  void prepare_ahead(const Scene& scene, double seconds);
+  // How many sprites have been made so far (see SpriteCache::preparations).
+  std::uint64_t sprite_preparations() const { return sprites_.preparations(); }
 
   const DrawList& draw_list() const { return list_; }
   // The screen the last frame was drawn on (before the first, the one given at the start): where
@@ -40,12 +46,13 @@ class Painter {
   Projection projection(const Scene& scene) const { return list_.projection(scene.view(), screen_); }
 
  private:
-  void draw_body(const Drawable& d, const Rect& r);
+  void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
   void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
 
   SDL_Renderer* renderer_;
   Screen screen_;
   DrawList list_;
+  RasterCache disk_;
   SpriteCache sprites_;
   LabelCache labels_;
   TextureHandle disc_;  // a white disc that circles are drawn with, tinted
