@@ -4,8 +4,8 @@
 //   NODE_PATH=.../node_modules node web/test/phone.js SITE-FOLDER [OUT-FOLDER]
 //
 // Serves the folder on 127.0.0.1, then: the page loads and its first frame shows the title, filling
-// the screen to its edges with the HUD at its corners; a tap on Play starts a run, and the sound
-// wakes; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the store's own
+// the screen to its edges with the HUD at its corners; a tap on Play starts a run, wakes the sound
+// and takes the page full screen; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the store's own
 // format; the back gesture pauses the run and resumes it; the page hidden pauses it at once; held
 // upright the phone shows "Turn your phone"; a notch moves the HUD clear of it; a 4:3 tablet is
 // filled too; a reload shows the coin; the site is installable, and with the server stopped it
@@ -338,6 +338,8 @@ async function main() {
     }), 3000);
     check(soundBefore === 'suspended' && sound, 'the sound waits for the first touch, then the tap is heard',
       `before the tap ${soundBefore}; after it ${sound ? `${sound.state}, loudest sample ${sound.peak.toFixed(2)}` : 'silent'}`);
+    const full = await quietly(page, () => !!document.fullscreenElement);
+    check(full, 'the first tap takes the page full screen');
     const run = await page.screenshot({ path: path.join(out, 'phone-run.png') });
     shown = looks(run);
     seen = await probe(page, ['PauseButton', 'RunCoins']);
