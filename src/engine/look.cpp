@@ -130,6 +130,46 @@ class Reader {
     return file;
   }
 
+  // {"shown": REF} or {"field": "REF.Component.field", "at_least": N}; the REFs are resolved once
+  // the objects are loaded.
+  std::optional<DrawCondition> condition(const json& v, const std::string& place) {
+    const char* expected = R"(expected {"shown": REF} or {"field": "REF.Component.field", "at_least": N})";
+    if (!v.is_object()) {
+      fail(place, std::string(expected) + ", found " + json_kind(v));
+      return std::nullopt;
+    }
+    DrawCondition c;
+    bool ok = true;
+    for (const auto& [key, value] : v.items()) {
+      const std::string at = json_key(place, key);
+      if ((key == "shown" || key == "field") && !(value.is_string() && !value.get<std::string>().empty())) {
+        ok = fail(at, std::string("expected a REF, found ") + (value.is_string() ? "an empty string" : json_kind(value)));
+      } else if (key == "shown") {
+        c.shown_ref = value.get<std::string>();
+      } else if (key == "field") {
+        c.field_ref = value.get<std::string>();
+      } else if (key == "at_least") {
+        if (auto n = integer(value, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
+          c.at_least = *n;
+        } else {
+          ok = false;
+        }
+      } else {
+        ok = fail(at, "unknown key; a while has shown, or field and at_least");
+      }
+    }
+    if (!ok) return std::nullopt;
+    const bool has_shown = !c.shown_ref.empty();
+    const bool has_field = !c.field_ref.empty();
+    const bool has_at_least = v.find("at_least") != v.end();
+    if (!(has_shown && !has_field && !has_at_least) && !(!has_shown && has_field && has_at_least)) {
+      fail(place, expected);
+      return std::nullopt;
+    }
+    c.place = place;
+    return c;
+  }
+
   // A REF or an array of them. Their existence is checked once the objects are loaded.
   std::vector<std::string> refs(const json& v, const std::string& place) {
     std::vector<std::string> out;
@@ -182,8 +222,13 @@ std::optional<Look> read_look(const json& value, const std::string& place, const
       if (auto s = r.positive(v, at, kMaxTextSize)) look.text_size = *s;
     } else if (key == "text_color") {
       if (auto c = r.color(v, at)) look.text_color = *c;
+    } else if (key == "text_outline") {
+      if (auto c = r.color(v, at)) look.text_outline = *c;
+    } else if (key == "while") {
+      look.condition = r.condition(v, at);
     } else {
-      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color");
+      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color, "
+                 "text_outline, while");
     }
   }
   if (colored && look.shape == Look::Shape::None) look.shape = Look::Shape::Box;
@@ -219,8 +264,10 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       view.pause = r.refs(v, at);
     } else if (key == "back") {
       view.back = r.refs(v, at);
+    } else if (key == "veil") {
+      if (auto c = r.color(v, at)) view.veil = *c;
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, pause, back");
+      r.fail(at, "unknown key; a view has height, logical, background, pause, back, veil");
     }
   }
   return view;
@@ -249,26 +296,42 @@ std::vector<SoundCue> read_sounds(const json& value, const std::string& place, s
   return sounds;
 }
 
+bool DrawCondition::holds() const {
+  if (shown != nullptr) return shown->visible();
+  if (field != nullptr) return *field >= at_least;
+  return true;
+}
+
+namespace {
+
+// The object a REF names in a loaded scene, as the loader resolves one: its id, or a name only one
+// object bears. Null, with a problem at `place`, when there is none.
+Object* find_ref(const Scene& scene, const std::string& ref, const std::string& place, std::vector<Problem>& problems) {
+  Object* found = nullptr;
+  int named = 0;
+  for (const auto& object : scene.objects()) {
+    if (object->id() == ref) return object.get();
+    if (object->name() == ref && named++ == 0) found = object.get();
+  }
+  if (named == 0) problems.push_back({place, "no object has the id or name \"" + ref + "\""});
+  if (named > 1) {
+    problems.push_back({place, "the name \"" + ref + "\" is ambiguous: " + std::to_string(named) +
+                                   " objects bear it; give the one meant an id"});
+  }
+  return named == 1 ? found : nullptr;
+}
+
+}  // namespace
+
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems) {
   auto resolve = [&](const std::vector<std::string>& refs, const std::string& key) {
     std::vector<Object*> out;
     for (std::size_t i = 0; i < refs.size(); ++i) {
       const std::string& ref = refs[i];
       const std::string place = refs.size() == 1 ? "view." + key : json_index("view." + key, i);
-      Object* found = nullptr;
-      int named = 0;
-      for (const auto& object : scene.objects()) {
-        if (object->id() == ref) {
-          found = object.get();
-          named = 1;
-          break;
-        }
-        if (object->name() == ref && named++ == 0) found = object.get();
-      }
-      if (named == 0) problems.push_back({place, "no object has the id or name \"" + ref + "\""});
-      else if (named > 1) {
-        problems.push_back({place, "the name \"" + ref + "\" is ambiguous: " + std::to_string(named) +
-                                       " objects bear it; give the one meant an id"});
+      Object* found = find_ref(scene, ref, place, problems);
+      if (found == nullptr) {
+        continue;
       } else if (scene.button(*found) == nullptr) {
         problems.push_back({place, "the object \"" + ref + "\" has no button"});
       } else {
@@ -278,6 +341,47 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
     return out;
   };
   return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back")};
+}
+
+void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems) {
+  for (std::size_t i = 0; i < scene.objects().size(); ++i) {
+    const Object& object = *scene.objects()[i];
+    Look* look = scene.look(object);
+    if (look == nullptr || !look->condition) continue;
+    DrawCondition& c = *look->condition;
+    const std::string& place = c.place;
+    if (!c.shown_ref.empty()) {
+      c.shown = find_ref(scene, c.shown_ref, json_key(place, "shown"), problems);
+      continue;
+    }
+    const std::string at = json_key(place, "field");
+    const std::size_t last = c.field_ref.rfind('.');
+    const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : c.field_ref.rfind('.', last - 1);
+    if (middle == std::string::npos || middle == 0) {
+      problems.push_back({at, "\"" + c.field_ref + "\" is not of the form REF.Component.field"});
+      continue;
+    }
+    const std::string ref = c.field_ref.substr(0, middle);
+    const std::string type = c.field_ref.substr(middle + 1, last - middle - 1);
+    const std::string name = c.field_ref.substr(last + 1);
+    Object* owner = find_ref(scene, ref, at, problems);
+    if (owner == nullptr) continue;
+    Component* component = nullptr;
+    for (Component* candidate : owner->components()) {
+      if (candidate->type().name() == type) {
+        component = candidate;
+        break;
+      }
+    }
+    const FieldInfo* field = component != nullptr ? component->type().field(name) : nullptr;
+    if (component == nullptr) {
+      problems.push_back({at, "the object \"" + ref + "\" carries no component " + type});
+    } else if (field == nullptr || field->kind != FieldKind::Int) {
+      problems.push_back({at, type + " has no 32-bit integer field \"" + name + "\""});
+    } else {
+      c.field = static_cast<const std::int32_t*>(field->address(*component));
+    }
+  }
 }
 
 }  // namespace boingy

@@ -18,6 +18,20 @@ namespace boingy {
 class Object;
 class Scene;
 
+// A look's "while": the object is drawn (and can be pressed) only while an object is shown in the
+// scene, or while an integer field of a component is at least a value. Written as REFs, resolved
+// once the scene is loaded (resolve_look_conditions).
+struct DrawCondition {
+  std::string shown_ref;  // "REF": that object shown in the scene
+  std::string field_ref;  // "REF.Component.field": that field at least `at_least`
+  std::int32_t at_least = 0;
+  std::string place;  // where the scene file writes it, for the problems of resolving it
+  const Object* shown = nullptr;
+  const std::int32_t* field = nullptr;
+
+  bool holds() const;
+};
+
 // How an object is drawn: the scene file's "look" key. The core never reads it; the front end does.
 // See docs/scene-files.md, "Drawing".
 struct Look {
@@ -31,6 +45,9 @@ struct Look {
   bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
   float text_size = 0;  // the label's font size, in the units of `size`; 0: the default
   std::uint32_t text_color = 0xffffffff;  // RGBA
+  // RGBA of an outline round the label's letters, so it reads on any background; alpha 0: none.
+  std::uint32_t text_outline = 0;
+  std::optional<DrawCondition> condition;
 };
 
 // The scene file's top-level "view" key: what the camera shows, and the buttons keys stand for.
@@ -43,6 +60,8 @@ struct View {
   // Esc presses to go back (close a shop page). The first one shown is pressed.
   std::vector<std::string> pause;
   std::vector<std::string> back;
+  // RGBA drawn over the world, under the screen, while the camera is far from what it follows.
+  std::optional<std::uint32_t> veil;
 };
 
 // The sound effects the front end synthesizes.
@@ -73,5 +92,10 @@ struct ViewButtons {
 // bears); each must name an object that has a button. Appends a problem ("view.pause[1]": reason)
 // for each that does not, and leaves it out.
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems);
+
+// Resolves every look's "while" in a loaded scene; appends a problem
+// ("objects[3].look.while.field": reason) for a REF that names no object, a component the object
+// does not carry, or a field that is not a 32-bit integer.
+void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems);
 
 }  // namespace boingy

@@ -83,6 +83,10 @@ class Scene final : public Services, public ObjectObserver {
     auto it = looks_.find(&object);
     return it == looks_.end() ? nullptr : &it->second;
   }
+  Look* look(const Object& object) {
+    auto it = looks_.find(&object);
+    return it == looks_.end() ? nullptr : &it->second;
+  }
   const View& view() const { return view_; }
   const std::vector<SoundCue>& sounds() const { return sounds_; }
   // Hears every message sent, to whom, after it was delivered (the front end plays sounds by it).
