@@ -123,7 +123,7 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"(top:"view": {"back": ["A", ""]})", "view.back[1]", "expected a button's REF (an id or a name), found an empty string"},
       {R"(top:"sounds": ["coin"])", "sounds", R"(expected {"Message": "cue"}, found an array)"},
       {R"(top:"sounds": {"Coin": "ding"})", "sounds.Coin",
-       R"(expected a cue: "jump", "coin", "bonus", "floor", "fall", "purchase" or "button"; found "ding")"},
+       R"(expected a cue: "jump", "coin", "bonus", "floor", "fall", "purchase", "button" or "no"; found "ding")"},
       {R"(top:"sounds": {"": "coin"})", "sounds.", "a message name must not be empty"},
   };
   for (const Case& c : cases) {

@@ -288,7 +288,7 @@ std::vector<SoundCue> read_sounds(const json& value, const std::string& place, s
     }
     const auto known = std::find(kCueNames.begin(), kCueNames.end(), v.is_string() ? v.get<std::string>() : std::string());
     if (known == kCueNames.end()) {
-      r.fail(at, "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\" or \"button\"; found " + v.dump());
+      r.fail(at, "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\", \"button\" or \"no\"; found " + v.dump());
       continue;
     }
     sounds.push_back({message, static_cast<Cue>(known - kCueNames.begin())});

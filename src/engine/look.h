@@ -65,8 +65,9 @@ struct View {
 };
 
 // The sound effects the front end synthesizes.
-enum class Cue { Jump, Coin, Bonus, Floor, Fall, Purchase, Button };
-inline constexpr std::array<std::string_view, 7> kCueNames{"jump", "coin", "bonus", "floor", "fall", "purchase", "button"};
+// "no": a press that did nothing (a purchase without enough coins).
+enum class Cue { Jump, Coin, Bonus, Floor, Fall, Purchase, Button, No };
+inline constexpr std::array<std::string_view, 8> kCueNames{"jump", "coin", "bonus", "floor", "fall", "purchase", "button", "no"};
 inline std::string_view cue_name(Cue cue) { return kCueNames[static_cast<std::size_t>(cue)]; }
 
 // The scene file's top-level "sounds" key: message names mapped to sound cues.
