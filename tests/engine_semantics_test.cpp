@@ -260,7 +260,8 @@ TEST_F(EngineTest, AScaleChangeRebuildsTheColliderAtTheNewSize) {
 
 // A watched button's press is judged at the end of the next frame, by the watched label's text and
 // the button's own shown flag: unchanged and still shown, the press did nothing; a larger number,
-// it gained that much. The note shows over the button, with its cue, for the row's time.
+// it gained that much. The note shows over the button, with its cue, for the row's time or until
+// the button is hidden.
 TEST_F(EngineTest, APressIsJudgedByTheWatchedTextAndToldByANoteOverTheButton) {
   load(R"({
     "feedback": [{"buttons": ["Buy", "Hider"], "watch": "Balance", "seconds": 0.1,
@@ -294,12 +295,21 @@ TEST_F(EngineTest, APressIsJudgedByTheWatchedTextAndToldByANoteOverTheButton) {
   EXPECT_FALSE(no.shown()) << "gone after the row's 0.1 s";
 
   scene_->press(object("Buy"));
+  frames(1);
+  ASSERT_TRUE(no.shown());
+  scene_->press(object("Buy"));
   balance = "410";
   frames(1);
   EXPECT_TRUE(yes.shown());
   EXPECT_EQ(yes.text_label()->text, "+400 coins");
-  EXPECT_FALSE(no.shown());
-  EXPECT_EQ(heard, (std::vector<Cue>{Cue::No, Cue::Bonus}));
+  EXPECT_FALSE(no.shown()) << "one note at a time";
+  EXPECT_EQ(heard, (std::vector<Cue>{Cue::No, Cue::No, Cue::Bonus}));
+
+  // A note goes when its button does (the page it was on closed).
+  object("Buy").hide();
+  frames(1);
+  EXPECT_FALSE(yes.shown());
+  object("Buy").show();
 
   // Spent coins, a button its own press hides (a purchase hides its buy button) and a button that
   // is not watched: nothing to tell.
@@ -309,7 +319,7 @@ TEST_F(EngineTest, APressIsJudgedByTheWatchedTextAndToldByANoteOverTheButton) {
   scene_->press(object("Plain"));
   frames(1);
   EXPECT_FALSE(no.shown());
-  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.size(), 3u);
   EXPECT_TRUE(log_.take().empty());
 }
 

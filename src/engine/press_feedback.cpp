@@ -48,7 +48,7 @@ void PressFeedback::pressed(Object& button, const std::string& before) {
 void PressFeedback::after_frame(double frame_time, const std::function<void(Cue)>& cue) {
   for (auto it = shown_.begin(); it != shown_.end();) {
     it->left -= frame_time;
-    if (it->left > 0) {
+    if (it->left > 0 && it->button->visible()) {
       ++it;
       continue;
     }
@@ -77,9 +77,13 @@ void PressFeedback::show(const FeedbackRow& row, const FeedbackOutcome& outcome,
   note.text_label()->text = std::move(text);
   const Vec3 at = button.position();
   note.set_position({at.x + outcome.offset.x, at.y + outcome.offset.y, note.position().z});
+  // One note at a time: a new one takes the place of any still shown.
+  for (const Shown& s : shown_) {
+    if (s.note != &note) s.note->hide();
+  }
+  shown_.clear();
   note.show();
-  std::erase_if(shown_, [&](const Shown& s) { return s.note == &note; });
-  shown_.push_back({&note, row.seconds});
+  shown_.push_back({&note, &button, row.seconds});
   if (outcome.cue && cue) cue(*outcome.cue);
 }
 

@@ -35,7 +35,7 @@ struct FeedbackRow {
   double seconds = 2;  // how long a note stays
 };
 
-// Tells the player what a press of a watched button came to. The game's operations report
+// Tells the player what a press of a watched button came to, one note at a time. The game's operations report
 // nothing (a purchase without enough coins, a wrong promo code, do nothing at all), so the engine
 // compares what the scene shows before the press with what it shows at the end of the next frame,
 // when the per-frame callbacks have brought the labels in line.
@@ -51,7 +51,7 @@ class PressFeedback {
 
   // At the end of a frame of `frame_time` seconds (unscaled: notes go on in a paused game):
   // judges the presses since the last frame, shows their notes and calls `cue` for their cues,
-  // and hides the notes whose time is up.
+  // and hides the notes whose time is up or whose button is no longer shown (its page closed).
   void after_frame(double frame_time, const std::function<void(Cue)>& cue);
 
  private:
@@ -62,6 +62,7 @@ class PressFeedback {
   };
   struct Shown {
     Object* note;
+    const Object* button;
     double left;
   };
   void show(const FeedbackRow& row, const FeedbackOutcome& outcome, const Object& button, std::string text,
