@@ -415,6 +415,10 @@ class Runner {
     auto vec = [](Vec3 v) { return json::array({float_json(v.x), float_json(v.y), float_json(v.z)}); };
     if (name == "shown") return object.shown();
     if (name == "visible") return object.visible();
+    if (name == "drawn") {
+      const Look* look = scene_->look(object);
+      return object.visible() && look != nullptr && (!look->condition || look->condition->holds());
+    }
     if (name == "position") return vec(object.position());
     if (name == "scale") return vec(object.scale());
     if (name == "velocity") {
@@ -437,7 +441,7 @@ class Runner {
       return out;
     }
     throw StepError("\"" + q + "\": unknown query \"" + name +
-                    "\"; an object answers shown, visible, position, scale, velocity, text, font, button");
+                    "\"; an object answers shown, visible, drawn, position, scale, velocity, text, font, button");
   }
 
   const RunOptions& options_;
