@@ -23,16 +23,22 @@ using namespace boingy;
 using namespace boingy::frontend;
 
 // Screen space on a 320x180 logical screen: the pause button's rectangle is 40x20 pixels from
-// (260, 10), the continue button's from (200, 10), the field's 100x20 from (10, 150).
+// (260, 10), the continue button's from (200, 10), the field's 100x20 from (10, 150), the panel's
+// 80x40 from (20, 30), the label's 40x20 from (20, 90); a look that draws nothing lies 40x20 from
+// (240, 140). The rest is the world.
 constexpr const char* kScene = R"({
-  "view": {"logical": [320, 180], "pause": "PauseButton", "back": "ContinueButton"},
+  "view": {"logical": [320, 180], "pause": "PauseButton", "back": "ContinueButton",
+           "default": ["ContinueButton", "PauseButton"]},
   "objects": [
     {"name": "Menu", "components": [{"type": "Pause"}]},
     {"name": "Counter", "shown": false, "components": [{"type": "CurrencySystem"}]},
     {"name": "Hud", "look": {"screen": true}, "children": [
       {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.CurrencySystem.Coin"], "look": {"color": "#ffffff", "size": [40, 20]}},
       {"name": "ContinueButton", "position": [60, 70], "button": "Menu.Pause.ContinueGame", "look": {"color": "#ffffff", "size": [40, 20]}},
-      {"name": "Field", "position": [-100, -70], "input": true, "text": {"value": "x"}, "look": {"size": [100, 20]}}
+      {"name": "Field", "position": [-100, -70], "input": true, "text": {"value": "x"}, "look": {"size": [100, 20]}},
+      {"name": "Panel", "position": [-100, 40], "look": {"color": "#20406080", "size": [80, 40]}},
+      {"name": "Label", "position": [-120, -10], "text": {"value": "hi"}, "look": {"size": [40, 20]}},
+      {"name": "Blank", "position": [100, -60], "look": {"size": [40, 20]}}
     ]}
   ]})";
 
@@ -96,6 +102,15 @@ class GameFrame : public testing::Test {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = code;
+    SDL_PushEvent(&e);
+  }
+  // A key by its place on the keyboard, down or up.
+  void key_at(SDL_Scancode place, Uint32 type = SDL_KEYDOWN) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = place;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(place);
     SDL_PushEvent(&e);
   }
   void type(const char* text) {
@@ -240,6 +255,152 @@ TEST_F(GameFrame, TypingEditsTheFocusedFieldUntilEnterOrAClickElsewhere) {
   type("i");
   ASSERT_TRUE(game_->frame());
   EXPECT_EQ(label.text, "xabceg") << "a field that is hidden loses the focus";
+}
+
+TEST_F(GameFrame, APressOnAButtonAFieldOrAPageIsTheUisAndHoldsNothing) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    bool held;
+  };
+  const Case cases[] = {
+      {"the pause button", {278, 20}, false}, {"the field", {60, 160}, false}, {"a panel", {60, 50}, false},
+      {"a label", {30, 100}, false},          {"the world", {150, 100}, true}, {"a look that draws nothing", {260, 150}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click(c.at, SDL_MOUSEBUTTONDOWN);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_EQ(scene_->pointer_held(), c.held);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_EQ(scene_->pointer_held(), c.held) << "and in the frames after, until it is let go";
+    click(c.at, SDL_MOUSEBUTTONUP);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_FALSE(scene_->pointer_held());
+  }
+  EXPECT_EQ(pause_presses(), 1) << "the pause button was pressed, by its own tap";
+}
+
+TEST_F(GameFrame, AHoldThatBeganInTheWorldPressesNoButtonItIsLetGoOver) {
+  click({150, 100}, SDL_MOUSEBUTTONDOWN);
+  ASSERT_TRUE(game_->frame());
+  click({278, 20}, SDL_MOUSEBUTTONUP);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(paused());
+  EXPECT_EQ(pause_presses(), 0);
+}
+
+TEST_F(GameFrame, SpaceUpAndWHoldThePointerButTypeIntoAFieldInFocus) {
+  for (SDL_Scancode place : {SDL_SCANCODE_SPACE, SDL_SCANCODE_UP, SDL_SCANCODE_W}) {
+    SCOPED_TRACE(SDL_GetScancodeName(place));
+    key_at(place);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_TRUE(scene_->pointer_held());
+    key_at(place, SDL_KEYUP);
+    ASSERT_TRUE(game_->frame());
+    EXPECT_FALSE(scene_->pointer_held());
+  }
+  key_at(SDL_SCANCODE_S);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held()) << "other keys are not the pointer";
+
+  click({60, 160});  // the field takes the focus
+  ASSERT_TRUE(game_->frame());
+  key_at(SDL_SCANCODE_SPACE);
+  type(" ");
+  key_at(SDL_SCANCODE_W);
+  type("w");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held()) << "typing does not jump";
+  EXPECT_EQ(named("Field").text_label()->text, "x w");
+  key_at(SDL_SCANCODE_SPACE, SDL_KEYUP);
+  key_at(SDL_SCANCODE_W, SDL_KEYUP);
+
+  key_at(SDL_SCANCODE_SPACE);  // held as the typing ends: up comes with no field in focus
+  key(SDLK_RETURN);
+  key_at(SDL_SCANCODE_SPACE, SDL_KEYUP);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held());
+}
+
+TEST_F(GameFrame, EnterPressesTheFirstShownDefaultButton) {
+  click({278, 20});
+  ASSERT_TRUE(game_->frame());
+  ASSERT_TRUE(paused());
+  key(SDLK_RETURN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(paused()) << "the continue button comes first";
+  EXPECT_EQ(pause_presses(), 1);
+
+  named("ContinueButton").hide();
+  key(SDLK_KP_ENTER);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(paused()) << "then the pause button";
+  EXPECT_EQ(pause_presses(), 2);
+
+  named("PauseButton").hide();
+  key(SDLK_RETURN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 2) << "no default button shown: nothing";
+
+  named("PauseButton").show();
+  click({60, 160});
+  key(SDLK_RETURN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 2) << "Enter in a field ends the typing and presses nothing";
+  key(SDLK_RETURN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 3);
+}
+
+// A game controller attached while the game runs: SDL's virtual joystick, with a pad's buttons.
+TEST_F(GameFrame, APadJumpsWithAConfirmsWithAOnAMenuAndGoesBackWithB) {
+  // SDL hands a pad's buttons only to a window in focus, which the dummy driver never gives.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  ASSERT_TRUE(game_->frame());
+  SDL_Joystick* pad = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+  ASSERT_NE(pad, nullptr) << "the game opened the pad as it was attached";
+  auto button = [&](SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(pad, b, down ? SDL_PRESSED : SDL_RELEASED);
+    ASSERT_TRUE(game_->frame());
+  };
+
+  named("ContinueButton").hide();
+  named("PauseButton").hide();
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_TRUE(scene_->pointer_held()) << "A jumps";
+  button(SDL_CONTROLLER_BUTTON_A, false);
+  EXPECT_FALSE(scene_->pointer_held());
+
+  named("PauseButton").show();
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_TRUE(paused()) << "A presses the default button shown";
+  EXPECT_FALSE(scene_->pointer_held()) << "and that press is the button's alone";
+  button(SDL_CONTROLLER_BUTTON_A, false);
+
+  named("ContinueButton").show();
+  button(SDL_CONTROLLER_BUTTON_B, true);
+  EXPECT_FALSE(paused()) << "B presses the back button";
+  button(SDL_CONTROLLER_BUTTON_B, false);
+  named("ContinueButton").hide();
+  button(SDL_CONTROLLER_BUTTON_B, true);
+  EXPECT_TRUE(paused()) << "and pauses without one";
+  button(SDL_CONTROLLER_BUTTON_B, false);
+  EXPECT_EQ(pause_presses(), 2);
+
+  named("PauseButton").hide();
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  ASSERT_TRUE(scene_->pointer_held());
+  ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held()) << "a pad pulled out lets go of what it held";
 }
 
 TEST_F(GameFrame, ClosingTheWindowEndsTheLoop) {

@@ -82,6 +82,21 @@ TEST(Letterbox, AgreesWithSdlsLogicalSizeOnEveryShape) {
   SDL_Quit();
 }
 
+TEST(Letterbox, OnAHighDensityDisplayIsWorkedOutInPixelsAndGivenInWindowUnits) {
+  // A window of 1000x720 units with two pixels to each: SDL fits the logical screen into 2000x1440
+  // pixels, which puts the picture half a unit lower than fitting it into 1000x720 would.
+  const Letterbox box = in_window_units(fit_logical(2000, 1440, 1280, 720), 2);
+  EXPECT_FLOAT_EQ(box.scale, 1000.0f / 1280);
+  EXPECT_FLOAT_EQ(box.picture.x, 0);
+  EXPECT_FLOAT_EQ(box.picture.y, 78.5f);
+  EXPECT_FLOAT_EQ(box.picture.w, 1000);
+  EXPECT_FLOAT_EQ(box.picture.h, 562.5f);
+  const Vec2 centre = box.to_window({640, 360});
+  EXPECT_FLOAT_EQ(centre.x, 500);
+  EXPECT_FLOAT_EQ(centre.y, 78.5f + 281.25f);
+  EXPECT_FLOAT_EQ(fit_logical(1000, 720, 1280, 720).picture.y, 79) << "in window units it rounds otherwise";
+}
+
 // The view: 320x180 logical pixels for 9 world units (20 pixels a unit), the camera at (10, 5), so
 // world (x, y) is at pixel (160 + 20 (x - 10), 90 - 20 (y - 5)) and screen (x, y) at (160 + x, 90 - y).
 constexpr const char* kScene = R"({

@@ -77,7 +77,7 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
     Pointer pointer(320, 180);
     std::vector<Vec2> releases;
     for (const Step& s : c.steps) {
-      if (auto at = pointer.handle(s.event)) releases.push_back(*at);
+      if (auto released = pointer.handle(s.event)) releases.push_back(released->at);
       EXPECT_EQ(pointer.held(), s.held);
     }
     ASSERT_EQ(releases.size(), c.releases.size());
@@ -86,6 +86,78 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
       EXPECT_FLOAT_EQ(releases[i].y, c.releases[i].y);
     }
   }
+}
+
+TEST(Pointer, APressThatStartsOnTheUiHoldsNothingUntilItIsLetGo) {
+  // The UI: the left half of a 320x180 screen.
+  const OnUi left_half = [](Vec2 at) { return at.x < 160; };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<bool> from_ui;  // of each release, in order
+  };
+  const Case cases[] = {
+      {"a click on the UI", {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false}, {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}}, {true}},
+      {"a click on the world", {{mouse(SDL_MOUSEBUTTONDOWN, 200, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 200, 20), false}}, {false}},
+      {"a press on the UI stays the UI's when it slides onto the world, and the other way round",
+       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false}, {mouse(SDL_MOUSEBUTTONUP, 300, 20), false},
+        {mouse(SDL_MOUSEBUTTONDOWN, 300, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}},
+       {true, false}},
+      {"a finger on a button, and a second finger on the world still jumps",
+       {{finger(SDL_FINGERDOWN, 1, 0.1f, 0.5f), false},
+        {finger(SDL_FINGERDOWN, 2, 0.9f, 0.5f), true},
+        {finger(SDL_FINGERUP, 2, 0.9f, 0.5f), false},
+        {finger(SDL_FINGERUP, 1, 0.1f, 0.5f), false}},
+       {false, true}},
+      {"the finger on the world lifted last",
+       {{finger(SDL_FINGERDOWN, 2, 0.9f, 0.5f), true},
+        {finger(SDL_FINGERDOWN, 1, 0.1f, 0.5f), true},
+        {finger(SDL_FINGERUP, 1, 0.1f, 0.5f), true},
+        {finger(SDL_FINGERUP, 2, 0.9f, 0.5f), false}},
+       {true, false}},
+      {"the mouse on the UI, a finger on the world",
+       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false}, {finger(SDL_FINGERDOWN, 3, 0.9f, 0.5f), true},
+        {finger(SDL_FINGERUP, 3, 0.9f, 0.5f), false}, {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}},
+       {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer pointer(320, 180, left_half);
+    std::vector<bool> from_ui;
+    for (const Step& s : c.steps) {
+      if (auto released = pointer.handle(s.event)) from_ui.push_back(released->from_ui);
+      EXPECT_EQ(pointer.held(), s.held);
+    }
+    EXPECT_EQ(from_ui, c.from_ui);
+  }
+}
+
+TEST(Pointer, ATapOnTheUiWithinOneFrameHoldsNothingInThatFrame) {
+  Pointer pointer(320, 180, [](Vec2) { return true; });
+  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+  pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+  EXPECT_FALSE(pointer.held_in_frame());
+}
+
+TEST(Pointer, KeysAndPadButtonsAreContactsOfTheirOwn) {
+  Pointer pointer(320, 180, [](Vec2) { return true; });
+  pointer.press(Pointer::Source::Key, SDL_SCANCODE_SPACE, false);
+  pointer.press(Pointer::Source::Key, SDL_SCANCODE_SPACE, false);  // the key's repeat
+  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20));              // on the UI
+  EXPECT_TRUE(pointer.held());
+  pointer.release(Pointer::Source::Key, SDL_SCANCODE_SPACE);
+  EXPECT_FALSE(pointer.held()) << "one release lets go of a key however often it repeated";
+
+  pointer.press(Pointer::Source::Pad, 7, true);  // A pressed a button: the UI's
+  EXPECT_FALSE(pointer.held());
+  pointer.press(Pointer::Source::Pad, 8, false);
+  EXPECT_TRUE(pointer.held());
+  pointer.release(Pointer::Source::Pad, 7);
+  EXPECT_TRUE(pointer.held()) << "pads are told apart";
+  pointer.release(Pointer::Source::Finger, 8);
+  EXPECT_TRUE(pointer.held()) << "a finger with a pad's number is not that pad";
+  pointer.release(Pointer::Source::Pad, 8);
+  EXPECT_FALSE(pointer.held());
 }
 
 TEST(Pointer, ATapWithinOneFrameStillHoldsThatFrame) {

@@ -45,7 +45,7 @@ class LookKeys : public testing::Test {
 TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
   const Outcome good = check(R"({
     "view": {"height": 12.5, "logical": [1920, 1080], "background": "#102030", "pause": "Pause", "back": ["Back", "Pause"],
-             "veil": "#2B2340"},
+             "default": "Back", "veil": "#2B2340"},
     "sounds": {"Coin": "coin", "Bonus": "bonus", "Floor1Coins": "floor", "Fall": "fall", "Bought": "purchase",
                "Hop": "jump", "Tap": "button"},
     "objects": [
@@ -117,7 +117,7 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"(top:"view": {"logical": [1280.5, 720]})", "view.logical[0]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"logical": [1280, 0]})", "view.logical[1]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"background": "#fff"})", "view.background", "expected a colour"},
-      {R"(top:"view": {"zoom": 2})", "view.zoom", "unknown key; a view has height, logical, background, pause, back, veil"},
+      {R"(top:"view": {"zoom": 2})", "view.zoom", "unknown key; a view has height, logical, background, pause, back, default, veil"},
       {R"(top:"view": {"veil": "dark"})", "view.veil", "expected a colour"},
       {R"(top:"view": {"pause": 3})", "view.pause", "expected a button's REF (an id or a name), found an integer"},
       {R"(top:"view": {"back": ["A", ""]})", "view.back[1]", "expected a button's REF (an id or a name), found an empty string"},
@@ -147,6 +147,7 @@ TEST_F(LookKeys, PlayRefusesViewButtonsThatNameNoButtonBeforeOpeningAWindow) {
       {R"("back": ["Plain"])", R"(view.back: the object "Plain" has no button)"},
       {R"("back": ["Twin", "Plain"])", R"(view.back[0]: the name "Twin" is ambiguous: 2 objects bear it; give the one meant an id)"},
       {R"("back": ["Twin", "Plain"])", R"(view.back[1]: the object "Plain" has no button)"},
+      {R"("default": ["Twin", "Plain"])", R"(view.default[1]: the object "Plain" has no button)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);

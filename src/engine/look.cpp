@@ -264,10 +264,12 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       view.pause = r.refs(v, at);
     } else if (key == "back") {
       view.back = r.refs(v, at);
+    } else if (key == "default") {
+      view.defaults = r.refs(v, at);
     } else if (key == "veil") {
       if (auto c = r.color(v, at)) view.veil = *c;
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, pause, back, veil");
+      r.fail(at, "unknown key; a view has height, logical, background, pause, back, default, veil");
     }
   }
   return view;
@@ -340,7 +342,8 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
     }
     return out;
   };
-  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back")};
+  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"),
+          resolve(scene.view().defaults, "default")};
 }
 
 void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems) {

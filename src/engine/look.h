@@ -56,10 +56,12 @@ struct View {
   int logical_width = 1280;
   int logical_height = 720;
   std::uint32_t background = 0x87ceebff;
-  // REFs, as written: the buttons that losing focus and Esc press during a run, and those that
-  // Esc presses to go back (close a shop page). The first one shown is pressed.
+  // REFs, as written: the buttons that losing focus and Esc press during a run, those that Esc
+  // presses to go back (close a shop page), and those that Enter presses (a result screen's OK).
+  // The first one shown is pressed.
   std::vector<std::string> pause;
   std::vector<std::string> back;
+  std::vector<std::string> defaults;
   // RGBA drawn over the world, under the screen, while the camera is far from what it follows.
   std::optional<std::uint32_t> veil;
 };
@@ -83,10 +85,11 @@ std::optional<Look> read_look(const nlohmann::json& value, const std::string& pl
 View read_view(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 std::vector<SoundCue> read_sounds(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 
-// The view's pause and back buttons, resolved in a loaded scene.
+// The view's pause, back and default buttons, resolved in a loaded scene.
 struct ViewButtons {
   std::vector<Object*> pause;
   std::vector<Object*> back;
+  std::vector<Object*> defaults;
 };
 
 // Resolves the view's REFs as the loader resolves a button's (an id, or a name only one object

@@ -92,4 +92,15 @@ Object* hit_test(const DrawList& list, const Scene& scene, const Projection& pro
   return nullptr;
 }
 
+bool on_ui(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point) {
+  if (hit_test(list, scene, projection, point) != nullptr) return true;
+  for (const Drawable& d : list.items()) {
+    if (!d.screen || !drawn_now(d)) continue;
+    const TextLabel* label = d.object->text_label();
+    const bool draws = !d.look->sprite.empty() || d.look->shape != Look::Shape::None || (label != nullptr && !label->text.empty());
+    if (draws && drawn_rect(d, projection).contains(point)) return true;
+  }
+  return false;
+}
+
 }  // namespace boingy::frontend

@@ -60,4 +60,9 @@ float label_pixels(const Drawable& d, const Projection& projection);
 // input fields take the pointer: a label or a picture drawn over a button does not hide it.
 Object* hit_test(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point);
 
+// Whether a press at `point` starts on the UI: on a shown button or input field, or on a shown
+// screen-space object that draws something there (a sprite, a shape or a label: a page laid over
+// the game, a result window, the coin counter). Such a press is the UI's and never the hero's.
+bool on_ui(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point);
+
 }  // namespace boingy::frontend

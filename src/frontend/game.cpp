@@ -1,5 +1,6 @@
 #include "frontend/game.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/text_entry.h"
@@ -15,6 +16,12 @@ const Object* find_hero(const Scene& scene) {
   return nullptr;
 }
 
+// The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
+// its up, whatever letter the layout prints on it).
+bool jump_key(SDL_Scancode key) { return key == SDL_SCANCODE_SPACE || key == SDL_SCANCODE_UP || key == SDL_SCANCODE_W; }
+
+SDL_JoystickID instance_of(SDL_GameController* pad) { return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)); }
+
 }  // namespace
 
 Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts)
@@ -24,19 +31,25 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
       window_(window),
       audio_(audio),
       painter_(window.renderer(), scene, fonts),
-      pointer_(scene.view().logical_width, scene.view().logical_height),
+      pointer_(scene.view().logical_width, scene.view().logical_height,
+               [this](Vec2 at) { return on_ui(painter_.draw_list(), scene_, painter_.projection(scene_), at); }),
       cues_(scene.sounds()),
       hero_(find_hero(scene)) {
   scene_.set_message_listener([this](const Object&, std::string_view message) { cues_.heard(message); });
   scene_.set_cue_listener([this](Cue cue) { cues_.play(cue); });
   // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.
   SDL_StopTextInput();
+  // Pads attached now and later each arrive as an SDL_CONTROLLERDEVICEADDED event. Without the
+  // subsystem (no joystick support on this system) the game simply has no pads.
+  pads_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 Game::~Game() {
   scene_.set_message_listener(nullptr);
   scene_.set_cue_listener(nullptr);
   end_focus();
+  pads_.clear();
+  if (pads_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool Game::frame() {
@@ -97,12 +110,26 @@ bool Game::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       handle_key(event.key);
       break;
+    case SDL_KEYUP:
+      // Also with a field in focus: a jump key held before the typing began is let go.
+      if (jump_key(event.key.keysym.scancode)) pointer_.release(Pointer::Source::Key, event.key.keysym.scancode);
+      break;
     case SDL_TEXTINPUT:
       if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, event.text.text);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      open_pad(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      close_pad(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      handle_pad_button(event.cbutton);
+      break;
     default:
       // Presses and focus follow the events in order: a click, then typing, types into the field.
-      if (const std::optional<Vec2> released = pointer_.handle(event)) release_at(*released);
+      if (const std::optional<Release> released = pointer_.handle(event)) release(*released);
       break;
   }
   return true;
@@ -115,18 +142,60 @@ void Game::handle_key(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) window_.toggle_fullscreen();
     return;
   }
+  // A field in focus takes the keyboard: Space there is text, not a jump.
   if (focused_ != nullptr) {
     if (code == SDLK_BACKSPACE && focused_->text_label() != nullptr) erase_last_character(focused_->text_label()->text);
     else if (enter || code == SDLK_ESCAPE) end_focus();
     return;
   }
+  if (jump_key(key.keysym.scancode)) {
+    pointer_.press(Pointer::Source::Key, key.keysym.scancode, false);
+    return;
+  }
   if (key.repeat != 0) return;
-  if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) escape();
+  if (enter) confirm();
+  else if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) escape();
   else if (code == SDLK_m) audio_.toggle_mute();
 }
 
-void Game::release_at(Vec2 point) {
-  Object* hit = hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), point);
+void Game::handle_pad_button(const SDL_ControllerButtonEvent& button) {
+  const bool down = button.state == SDL_PRESSED;
+  switch (button.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      // A confirms where a screen has a default button, and jumps everywhere else; a press that
+      // pressed a button is the UI's, as a tap on it is.
+      if (down) pointer_.press(Pointer::Source::Pad, button.which, confirm());
+      else pointer_.release(Pointer::Source::Pad, button.which);
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+      if (down) escape();
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+      // Start: the default button of a menu, else the pause of a run.
+      if (down && !confirm() && press_first_shown(buttons_.pause)) cues_.pressed();
+      break;
+    default:
+      break;
+  }
+}
+
+void Game::open_pad(int device_index) {
+  const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device_index);
+  // SDL announces a pad again when it is told of it twice; one handle is enough.
+  if (std::any_of(pads_.begin(), pads_.end(), [&](const ControllerHandle& p) { return instance_of(p.get()) == instance; })) return;
+  if (SDL_GameController* pad = SDL_GameControllerOpen(device_index)) pads_.emplace_back(pad);
+}
+
+void Game::close_pad(SDL_JoystickID instance) {
+  pointer_.release(Pointer::Source::Pad, instance);
+  pads_.erase(std::remove_if(pads_.begin(), pads_.end(), [&](const ControllerHandle& p) { return instance_of(p.get()) == instance; }),
+              pads_.end());
+}
+
+void Game::release(const Release& release) {
+  // A hold that began in the world (a jump) presses nothing it is let go over: a result window that
+  // came up under the finger meanwhile keeps its buttons.
+  Object* hit = release.from_ui ? hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), release.at) : nullptr;
   if (hit != nullptr && hit->is_input_field()) focus(hit);
   else end_focus();
   if (hit != nullptr && scene_.button(*hit) != nullptr && scene_.press(*hit)) cues_.pressed();
@@ -153,6 +222,12 @@ void Game::go_to_background() {
 void Game::come_back() {
   in_background_ = false;
   clock_.reset();
+}
+
+bool Game::confirm() {
+  if (!press_first_shown(buttons_.defaults)) return false;
+  cues_.pressed();
+  return true;
 }
 
 void Game::escape() {

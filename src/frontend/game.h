@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/look.h"
 #include "engine/scene.h"
 #include "frontend/audio.h"
@@ -8,6 +10,7 @@
 #include "frontend/frame_clock.h"
 #include "frontend/painter.h"
 #include "frontend/pointer.h"
+#include "frontend/sdl_handles.h"
 #include "frontend/window.h"
 #include "platform/store.h"
 
@@ -16,9 +19,13 @@ namespace boingy::frontend {
 // The game in its window, one frame per call of frame(): poll the events, hand the input to the
 // scene, run the scene's frame, draw it, commit the store. frame() returns instead of looping, so
 // the desktop's plain loop or a browser's animation callback can drive it.
+//
+// Input: the pointer (mouse, fingers, the jump keys, a pad's A button; see Pointer) is what the
+// scene reads as held; Enter presses the view's default button, Esc its back or pause button, and
+// game controllers are opened as they are attached.
 class Game {
  public:
-  // `buttons`: the view's pause and back buttons, resolved.
+  // `buttons`: the view's pause, back and default buttons, resolved.
   Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts);
   ~Game();
   Game(const Game&) = delete;
@@ -31,11 +38,16 @@ class Game {
   // Handles one event; false when it asks the game to quit.
   bool handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
-  void release_at(Vec2 point);
+  void handle_pad_button(const SDL_ControllerButtonEvent& button);
+  void open_pad(int device_index);
+  void close_pad(SDL_JoystickID instance);
+  void release(const Release& release);
   // Presses the first shown of `buttons`; whether one was pressed.
   bool press_first_shown(const std::vector<Object*>& buttons);
   void go_to_background();
   void come_back();
+  // Enter: presses the default button shown; whether there was one.
+  bool confirm();
   void escape();
   void focus(Object* field);
   void end_focus();
@@ -52,6 +64,8 @@ class Game {
   const Object* hero_ = nullptr;
   Object* focused_ = nullptr;
   bool in_background_ = false;
+  bool pads_started_ = false;  // SDL's game controller subsystem, started by this game
+  std::vector<ControllerHandle> pads_;
 };
 
 }  // namespace boingy::frontend

@@ -27,4 +27,10 @@ Letterbox fit_logical(int window_width, int window_height, int logical_width, in
   return box;
 }
 
+Letterbox in_window_units(const Letterbox& in_pixels, float pixels_per_unit) {
+  const float k = pixels_per_unit > 0 ? 1 / pixels_per_unit : 1;
+  const Rect& p = in_pixels.picture;
+  return {{p.x * k, p.y * k, p.w * k, p.h * k}, in_pixels.scale * k};
+}
+
 }  // namespace boingy::frontend

@@ -28,6 +28,10 @@ struct Letterbox {
 
 Letterbox fit_logical(int window_width, int window_height, int logical_width, int logical_height);
 
+// A letterbox worked out in a renderer's output pixels, in window units instead: a window on a
+// high-density display has several pixels to each of its units, and SDL rounds in pixels.
+Letterbox in_window_units(const Letterbox& in_pixels, float pixels_per_unit);
+
 // Maps world and screen-space coordinates (both y up) to logical pixels (y down) for one frame.
 // World: the camera's position is the screen's centre, and the view's height in world units spans
 // the logical height. Screen space: logical pixels from the screen's centre.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/sanitizers.h"
+#include "frontend/window_manager.h"
 
 #if defined(BOINGY_LEAK_CHECKED)
 #include <dlfcn.h>
@@ -67,15 +68,45 @@ std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
 }
 
 void Window::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* w = window_.get();
+  if (covering_) {
+    SDL_SetWindowSize(w, covering_->w, covering_->h);
+    SDL_SetWindowPosition(w, covering_->x, covering_->y);
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    covering_.reset();
+    return;
+  }
+  const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_Rect display{};
+  // SDL asks the window manager for full screen and then takes the window to be the display's size,
+  // whether or not anyone made it so: without a manager the window kept its size while the game
+  // drew for the display's. Sizing the window by hand is something a bare X server does at once,
+  // and SDL hears the new size from it.
+  if (!full && !window_manager_present(w) && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display) == 0) {
+    SDL_Rect was{};
+    SDL_GetWindowPosition(w, &was.x, &was.y);
+    SDL_GetWindowSize(w, &was.w, &was.h);
+    covering_ = was;
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, display.x, display.y);
+    SDL_SetWindowSize(w, display.w, display.h);
+    SDL_RaiseWindow(w);
+    return;
+  }
+  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 Letterbox Window::letterbox() const {
-  int w = 0;
-  int h = 0;
-  SDL_GetWindowSize(window_.get(), &w, &h);
-  return fit_logical(w, h, view_.logical_width, view_.logical_height);
+  int window_w = 0;
+  int window_h = 0;
+  int output_w = 0;
+  int output_h = 0;
+  SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0 || output_w <= 0 || window_w <= 0) {
+    return fit_logical(window_w, window_h, view_.logical_width, view_.logical_height);
+  }
+  const Letterbox in_pixels = fit_logical(output_w, output_h, view_.logical_width, view_.logical_height);
+  return in_window_units(in_pixels, static_cast<float>(output_w) / static_cast<float>(window_w));
 }
 
 }  // namespace boingy::frontend

@@ -21,11 +21,14 @@ class Window {
 
   SDL_Window* sdl() const { return window_.get(); }
   SDL_Renderer* renderer() const { return renderer_.get(); }
+  // Full screen and back. With no window manager to carry out SDL's request (a bare X server), the
+  // window itself is moved over the whole display, and back to where it was.
   void toggle_fullscreen();
   bool minimized() const { return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
   // Whether presenting waits for the display; without it the desktop loop paces itself.
   bool vsync() const { return vsync_; }
-  // Where the logical screen lies in the window, in window coordinates.
+  // Where the logical screen lies in the window, in window coordinates: laid out, as the renderer
+  // lays it out, from the renderer's output size at this moment.
   Letterbox letterbox() const;
 
  private:
@@ -36,6 +39,8 @@ class Window {
   RendererHandle renderer_;
   View view_;
   bool vsync_;
+  // Set while the window covers the display by itself: where it was before.
+  std::optional<SDL_Rect> covering_;
 };
 
 }  // namespace boingy::frontend
