@@ -137,6 +137,20 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
   }
 }
 
+// A sprite path is resolved once for the whole file; every object that names it still hears of its
+// problem, and every one that names a good one gets it.
+TEST_F(LookKeys, ASpriteNamedByManyObjectsIsJudgedForEachOfThem) {
+  const Outcome o = check(R"({"objects": [
+    {"name": "A", "look": {"sprite": "missing.svg"}}, {"name": "B", "look": {"sprite": "sprites/block.svg"}},
+    {"name": "C", "look": {"sprite": "missing.svg"}}, {"name": "D", "look": {"sprite": "sprites/block.svg"}}]})");
+  EXPECT_EQ(o.exit_code, 2);
+  const std::string file = (scenes_ / "s.json").string();
+  EXPECT_NE(o.err.find(file + R"(: objects[0].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(file + R"(: objects[2].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("objects[1]"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("objects[3]"), std::string::npos) << o.err;
+}
+
 TEST_F(LookKeys, PlayRefusesViewButtonsThatNameNoButtonBeforeOpeningAWindow) {
   struct Case {
     std::string view;

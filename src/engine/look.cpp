@@ -83,51 +83,18 @@ class Reader {
   }
 
   // A sprite path names a .png or .svg file inside the scene's folder, symbolic links followed.
-  std::optional<std::filesystem::path> sprite(const json& v, const std::string& place, const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
+  std::optional<std::filesystem::path> sprite(const json& v, const std::string& place, SpritePaths& sprites) {
     if (!v.is_string() || v.get<std::string>().empty()) {
       fail(place, std::string("expected a file path relative to the scene file's folder, found ") +
                       (v.is_string() ? "an empty string" : json_kind(v)));
       return std::nullopt;
     }
-    const std::string text = v.get<std::string>();
-    const fs::path relative(text);
-    if (relative.is_absolute() || relative.has_root_path()) {
-      fail(place, "the sprite path \"" + text + "\" is absolute; give it relative to the scene file's folder");
+    const SpritePaths::Resolved& resolved = sprites.resolve(v.get<std::string>());
+    if (!resolved.problem.empty()) {
+      fail(place, resolved.problem);
       return std::nullopt;
     }
-    if (std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
-      fail(place, "the sprite path \"" + text + "\" goes up with \"..\"; a sprite must lie inside the scene file's folder");
-      return std::nullopt;
-    }
-    std::string extension = relative.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (extension != ".png" && extension != ".svg") {
-      fail(place, "the sprite \"" + text + "\" is neither a .png nor a .svg file");
-      return std::nullopt;
-    }
-    const fs::path base = folder.empty() ? fs::path(".") : folder;
-    std::error_code ec;
-    const fs::path root = fs::canonical(base, ec);
-    if (ec) {
-      fail(place, "the scene file's folder cannot be resolved: " + ec.message());
-      return std::nullopt;
-    }
-    const fs::path file = fs::canonical(root / relative, ec);
-    if (ec) {
-      fail(place, "the sprite \"" + text + "\" cannot be found: " + ec.message());
-      return std::nullopt;
-    }
-    const auto [stop, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (stop != root.end()) {
-      fail(place, "the sprite \"" + text + "\" leads outside the scene file's folder through a symbolic link");
-      return std::nullopt;
-    }
-    if (!fs::is_regular_file(file, ec)) {
-      fail(place, "the sprite \"" + text + "\" is not a regular file");
-      return std::nullopt;
-    }
-    return file;
+    return resolved.file;
   }
 
   // {"shown": REF} or {"field": "REF.Component.field", "at_least": N}; the REFs are resolved once
@@ -191,7 +158,53 @@ class Reader {
 
 }  // namespace
 
-std::optional<Look> read_look(const json& value, const std::string& place, const std::filesystem::path& folder,
+const SpritePaths::Resolved& SpritePaths::resolve(const std::string& text) {
+  namespace fs = std::filesystem;
+  auto [it, fresh] = resolved_.try_emplace(text);
+  Resolved& out = it->second;
+  if (!fresh) return out;
+  const fs::path relative(text);
+  if (relative.is_absolute() || relative.has_root_path()) {
+    out.problem = "the sprite path \"" + text + "\" is absolute; give it relative to the scene file's folder";
+    return out;
+  }
+  if (std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
+    out.problem = "the sprite path \"" + text + "\" goes up with \"..\"; a sprite must lie inside the scene file's folder";
+    return out;
+  }
+  std::string extension = relative.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (extension != ".png" && extension != ".svg") {
+    out.problem = "the sprite \"" + text + "\" is neither a .png nor a .svg file";
+    return out;
+  }
+  std::error_code ec;
+  if (!root_) {
+    root_ = fs::canonical(folder_.empty() ? fs::path(".") : folder_, ec);
+    if (ec) root_problem_ = "the scene file's folder cannot be resolved: " + ec.message();
+  }
+  if (!root_problem_.empty()) {
+    out.problem = root_problem_;
+    return out;
+  }
+  const fs::path& root = *root_;
+  const fs::path file = fs::canonical(root / relative, ec);
+  if (ec) {
+    out.problem = "the sprite \"" + text + "\" cannot be found: " + ec.message();
+    return out;
+  }
+  const auto [stop, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (stop != root.end()) {
+    out.problem = "the sprite \"" + text + "\" leads outside the scene file's folder through a symbolic link";
+  } else if (!fs::is_regular_file(file, ec)) {
+    out.problem = "the sprite \"" + text + "\" is not a regular file";
+  } else {
+    out.file = file;
+  }
+  return out;
+}
+
+std::optional<Look> read_look(const json& value, const std::string& place, SpritePaths& sprites,
                               std::vector<Problem>& problems) {
   Reader r(problems);
   if (!value.is_object()) {
@@ -204,7 +217,7 @@ std::optional<Look> read_look(const json& value, const std::string& place, const
   for (const auto& [key, v] : value.items()) {
     const std::string at = json_key(place, key);
     if (key == "sprite") {
-      if (auto p = r.sprite(v, at, folder)) look.sprite = *p;
+      if (auto p = r.sprite(v, at, sprites)) look.sprite = *p;
     } else if (key == "color") {
       if (auto c = r.color(v, at)) look.color = *c;
       colored = true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,9 +79,27 @@ struct SoundCue {
   Cue cue;
 };
 
-// Each reader checks its value and appends every problem found; `folder` is the scene's folder,
-// which sprite paths may not leave.
-std::optional<Look> read_look(const nlohmann::json& value, const std::string& place, const std::filesystem::path& folder,
+// The sprite paths of one scene file, each resolved once: a scene names the same few files for
+// hundreds of objects, and resolving one asks the disk about every folder on its way. A path must
+// name a .png or .svg file inside `folder` (the scene's), symbolic links followed.
+class SpritePaths {
+ public:
+  struct Resolved {
+    std::filesystem::path file;  // empty when refused
+    std::string problem;         // why it is refused
+  };
+  explicit SpritePaths(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  const Resolved& resolve(const std::string& text);
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<std::filesystem::path> root_;  // the folder, resolved at the first sprite
+  std::string root_problem_;
+  std::map<std::string, Resolved, std::less<>> resolved_;
+};
+
+// Each reader checks its value and appends every problem found.
+std::optional<Look> read_look(const nlohmann::json& value, const std::string& place, SpritePaths& sprites,
                               std::vector<Problem>& problems);
 View read_view(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 std::vector<SoundCue> read_sounds(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);

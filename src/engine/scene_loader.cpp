@@ -27,7 +27,7 @@ struct PendingObject {
 class Loader {
  public:
   Loader(std::string file, const Registry& registry, Scene& scene)
-      : file_(std::move(file)), folder_(std::filesystem::path(file_).parent_path()), registry_(registry), scene_(scene) {}
+      : file_(std::move(file)), sprites_(std::filesystem::path(file_).parent_path()), registry_(registry), scene_(scene) {}
 
   std::vector<Problem> problems;
   std::vector<Problem> warnings;
@@ -179,7 +179,7 @@ class Loader {
     }
     read_forwards(node, place, object);
     if (auto it = node.find("look"); it != node.end()) {
-      if (auto look = read_look(*it, json_key(place, "look"), folder_, problems)) scene_.set_look(object, std::move(*look));
+      if (auto look = read_look(*it, json_key(place, "look"), sprites_, problems)) scene_.set_look(object, std::move(*look));
     }
     pending_.push_back({&object, &node, place});
 
@@ -560,7 +560,7 @@ class Loader {
 
  private:
   std::string file_;
-  std::filesystem::path folder_;  // sprite paths may not leave it
+  SpritePaths sprites_;  // the scene's folder, which sprite paths may not leave
   const Registry& registry_;
   Scene& scene_;
   std::vector<PendingObject> pending_;
