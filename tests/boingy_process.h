@@ -41,32 +41,57 @@ inline std::filesystem::path make_temp_dir(const std::string& prefix) {
   return pattern;
 }
 
-// Runs `boingy ARGS...`, with stdout and stderr captured through files in `dir`; in the folder
-// `cwd` when one is given.
-inline Outcome run_boingy(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                          const std::filesystem::path& cwd = {}) {
-  const std::filesystem::path out = dir / "stdout", err = dir / "stderr";
+// A `boingy` started by start_boingy and not yet waited for.
+struct Started {
+  pid_t pid = -1;
+  std::filesystem::path out, err;
+};
+
+// Starts `boingy ARGS...`, with stdout and stderr going to files in `dir` (named after `tag`, so
+// that several can run at once); in the folder `cwd` when one is given; with `extra_env`
+// ("NAME=value") added to this process's environment.
+inline Started start_boingy(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                            const std::filesystem::path& cwd = {}, const std::string& tag = "",
+                            const std::vector<std::string>& extra_env = {}) {
+  Started started{-1, dir / ("stdout" + tag), dir / ("stderr" + tag)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string exe = BOINGY_EXE;
   std::vector<std::string> copy = args;
   std::vector<char*> argv{exe.data()};
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid = 0;
+  std::vector<std::string> env_copy = extra_env;
+  std::vector<char*> env;
+  for (std::string& e : env_copy) env.push_back(e.data());
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+  if (posix_spawn(&started.pid, exe.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) started.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return started;
+}
+
+// Waits for a started `boingy` to end.
+inline Outcome finish_boingy(const Started& started) {
   Outcome o;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (started.pid > 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(started.pid, &status, 0);
     o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  o.out = read_file(out);
-  o.err = read_file(err);
+  o.out = read_file(started.out);
+  o.err = read_file(started.err);
   return o;
+}
+
+// Runs `boingy ARGS...`, with stdout and stderr captured through files in `dir`; in the folder
+// `cwd` when one is given.
+inline Outcome run_boingy(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                          const std::filesystem::path& cwd = {}) {
+  return finish_boingy(start_boingy(args, dir, cwd));
 }
 
 }  // namespace boingy::testing_support

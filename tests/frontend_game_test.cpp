@@ -1,9 +1,11 @@
 // The game's frame as the window runs it, on SDL's dummy video driver (no display): events pushed
 // into SDL's queue go through the same path as the player's, the renderer's mapping of window
 // coordinates onto the logical screen included.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -14,7 +16,6 @@
 #include "engine/scene_loader.h"
 #include "frontend/game.h"
 #include "platform/calendar.h"
-#include "progress/currency_system.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ constexpr const char* kScene = R"({
            "default": ["ContinueButton", "PauseButton"]},
   "objects": [
     {"name": "Menu", "components": [{"type": "Pause"}]},
-    {"name": "Counter", "shown": false, "components": [{"type": "CurrencySystem"}]},
+    {"name": "Counter", "components": [{"type": "PressCounter"}]},
     {"name": "Hud", "look": {"screen": true}, "children": [
-      {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.CurrencySystem.Coin"], "look": {"color": "#ffffff", "size": [40, 20]}},
+      {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.PressCounter.Count"], "look": {"color": "#ffffff", "size": [40, 20]}},
       {"name": "ContinueButton", "position": [60, 70], "button": "Menu.Pause.ContinueGame", "look": {"color": "#ffffff", "size": [40, 20]}},
       {"name": "Field", "position": [-100, -70], "input": true, "text": {"value": "x"}, "look": {"size": [100, 20]}},
       {"name": "Panel", "position": [-100, 40], "look": {"color": "#20406080", "size": [80, 40]}},
@@ -41,6 +42,13 @@ constexpr const char* kScene = R"({
       {"name": "Blank", "position": [100, -60], "look": {"size": [40, 20]}}
     ]}
   ]})";
+
+// Counts the presses of the buttons bound to it, and does nothing else.
+struct PressCounter final : Component {
+  std::int32_t presses = 0;
+  void Count() { ++presses; }
+  static void describe(Describe<PressCounter>& d) { BOINGY_FIELD(d, presses).op("Count", &PressCounter::Count); }
+};
 
 class GameFrame : public testing::Test {
  protected:
@@ -53,6 +61,7 @@ class GameFrame : public testing::Test {
     testing_support::write_file(dir_ / "s.json", kScene);
     store_ = PrefStore::open(dir_ / "p.db", [](const std::string&) {});
     register_game_components(registry_);
+    registry_.add<PressCounter>("PressCounter");
     scene_ = load_scene(dir_ / "s.json", registry_, Platform{*store_, calendar_, browser_, settings_}, log_);
     std::vector<Problem> problems;
     ViewButtons buttons = resolve_view_buttons(*scene_, problems);
@@ -126,14 +135,8 @@ class GameFrame : public testing::Test {
     throw std::runtime_error(name);
   }
   bool paused() const { return scene_->time_scale() == 0; }
-  // The pause button also counts its presses, as coins of a keeper that is not shown (so it does
-  // nothing else).
-  int pause_presses() {
-    for (Component* c : named("Counter").components()) {
-      if (c->type().name() == "CurrencySystem") return static_cast<CurrencySystem*>(c)->coins;
-    }
-    throw std::runtime_error("no keeper");
-  }
+  // The pause button also counts its presses.
+  int pause_presses() { return static_cast<PressCounter*>(named("Counter").components().front())->presses; }
 
   struct NoBrowser final : Browser {
     void open(std::string_view) override {}
@@ -173,6 +176,17 @@ TEST_F(GameFrame, ThePointerIsHeldWhileTheButtonIsDownAndAClickPressesTheButtonU
   click({278, 20});
   ASSERT_TRUE(game_->frame());
   EXPECT_EQ(pause_presses(), 1) << "a hidden button is not pressed";
+}
+
+TEST_F(GameFrame, AClickRunsNoOperationOfAnObjectThatIsNotShown) {
+  named("Counter").hide();
+  click({278, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(paused()) << "the operations of shown objects still run";
+  EXPECT_EQ(pause_presses(), 0);
+  const std::vector<std::string> log = log_.take();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "PressCounter on \"Counter\", Count: not run by the button \"PauseButton\": \"Counter\" is not shown in the scene");
 }
 
 TEST_F(GameFrame, LosingFocusPressesThePauseButtonOncePerAbsence) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,8 @@ class PhysicsWorld : public ::testing::Test {
     return all;
   }
 
-  Physics physics_{{0, -10}};
+  std::vector<std::string> reports_;
+  Physics physics_{{0, -10}, [this](const std::string& line) { reports_.push_back(line); }};
   Forwarder forwarder_{physics_};
   std::vector<std::unique_ptr<Object>> objects_;
 };
@@ -414,6 +416,56 @@ TEST_F(PhysicsWorld, BodyWithoutColliderAndColliderWithoutBody) {
   run(1);
 }
 
+// A value Box2D cannot take (it asserts on a NaN position; a huge collider overflows its mass into
+// one) is refused before it gets there: the body keeps its state and the refusal is reported once.
+TEST_F(PhysicsWorld, ValuesOutsideTheWorldNeverReachBox2D) {
+  ground();
+  Object& hero = make("Hero", {0, 3, 0});
+  physics_.add(hero, dynamic(), box({1, 1}));
+  run(100);
+  ASSERT_NEAR(hero.position().y, 1.0f, 0.02f);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+
+  hero.set_position({nan, 5, 0});
+  hero.set_position({inf, 5, 0});
+  run(1);
+  ASSERT_EQ(reports_.size(), 1u) << "one report for a run of refusals";
+  EXPECT_EQ(reports_[0].rfind("physics: \"Hero\" cannot be moved to [nan, 5, 0]: a position must be finite and at most "
+                              "1000000 in size", 0), 0u) << reports_[0];
+  EXPECT_NEAR(hero.position().y, 1.0f, 0.02f) << "the body stayed where it was, and the object follows it";
+  hero.set_position({2e6f, 5, 0});
+  EXPECT_EQ(reports_.size(), 1u);
+  hero.set_position({1e6f, 1, 0});
+  hero.set_position({0, 1, 0});
+  hero.set_position({0, -1e7f, 0});
+  EXPECT_EQ(reports_.size(), 2u) << "a good value ends the run of refusals";
+  run(50);
+  EXPECT_NEAR(hero.position().y, 1.0f, 0.02f);
+
+  for (const Vec3 scale : {Vec3{1e30f, 1e30f, 1}, Vec3{inf, 1, 1}, Vec3{nan, nan, 1}, Vec3{1, 3e6f, 1}}) {
+    hero.set_scale(scale);
+    run(20);
+    EXPECT_NEAR(hero.position().y, 1.0f, 0.02f) << "the collider kept its size";
+  }
+  ASSERT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_[2].rfind("physics: the collider of \"Hero\" cannot take the world scale [1e+30, 1e+30, 1]", 0), 0u)
+      << reports_[2];
+  hero.set_scale({2, 2, 1});
+  run(50);
+  EXPECT_NEAR(hero.position().y, 1.5f, 0.02f) << "a scale in range rebuilds the collider again";
+
+  hero.body()->set_velocity({3, 0});
+  for (const Vec2 v : {Vec2{nan, 0}, Vec2{0, -inf}, Vec2{2e6f, 0}}) {
+    hero.body()->set_velocity(v);
+    EXPECT_EQ(hero.body()->velocity().x, 3.0f);
+  }
+  ASSERT_EQ(reports_.size(), 4u);
+  EXPECT_EQ(reports_[3].rfind("physics: \"Hero\" cannot be given the velocity [nan, 0]", 0), 0u) << reports_[3];
+  run(10);
+  EXPECT_TRUE(std::isfinite(hero.position().x) && std::isfinite(hero.position().y));
+}
+
 struct DegenerateCase {
   const char* name;
   Vec3 scale;
@@ -451,7 +503,10 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsDegenerate,
                          ::testing::Values(DegenerateCase{"Zero", {0, 0, 0}},
                                            DegenerateCase{"FlatOnX", {0, 1, 1}},
                                            DegenerateCase{"NegativeAndZero", {-3, 0, 1}},
-                                           DegenerateCase{"Tiny", {1e-7f, -1e-7f, 1}}),
+                                           DegenerateCase{"Tiny", {1e-7f, -1e-7f, 1}},
+                                           DegenerateCase{"Huge", {1e30f, -1e30f, 1}},
+                                           DegenerateCase{"Infinite", {std::numeric_limits<float>::infinity(), 1, 1}},
+                                           DegenerateCase{"NotANumber", {std::numeric_limits<float>::quiet_NaN(), 1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -128,14 +128,20 @@ TEST_F(SettingsFileTest, EachKindOfProblemNamesItsPlaceAndReason) {
       {"promo_codes = [\"\", \"B\", \"C\", \"D\", \"E\"]\n", "promo_codes[0]", "a promo code cannot be empty"},
       {"promo_codes = [\"A\", \"B\\u0000\", \"C\", \"D\", \"E\"]\n", "promo_codes[1]",
        "a promo code cannot contain control characters"},
+      {"promo_codes = [\"A\", \"B\\u0085\", \"C\", \"D\", \"E\"]\n", "promo_codes[1]",
+       "a promo code cannot contain control characters"},
+      {"promo_codes = [\"A\", \"B\", \"C\", \"D\", \"" + std::string(65, 'Q') + "\"]\n", "promo_codes[4]",
+       "a promo code is at most 64 characters, as many as the code field takes; this one has 65"},
       {"social_url = 7\n", "social_url", "expected a string"},
       {"social_url = [\"https://x.org\"]\n", "social_url", "expected a string"},
       {"social_url = \"ftp://example.org\"\n", "social_url",
-       "\"ftp://example.org\" is not a web address; only http and https addresses are opened"},
+       "\"ftp://example.org\" is not a web address: its scheme is \"ftp\"; only http and https addresses are opened"},
       {"social_url = \"javascript:alert(1)\"\n", "social_url",
-       "\"javascript:alert(1)\" is not a web address; only http and https addresses are opened"},
+       "\"javascript:alert(1)\" is not a web address: its scheme is \"javascript\"; only http and https addresses are opened"},
       {"social_url = \"https://x.org/\\u0000\"\n", "social_url",
-       "\"https://x.org/\\x00\" is not a web address; only http and https addresses are opened"},
+       "\"https://x.org/\\x00\" is not a web address: it contains a control character at character 15"},
+      {"social_url = \"https://x.org/a b\"\n", "social_url",
+       "\"https://x.org/a b\" is not a web address: it contains a space at character 16; write it as %20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -148,6 +154,14 @@ TEST_F(SettingsFileTest, EachKindOfProblemNamesItsPlaceAndReason) {
       EXPECT_EQ(problems[0].reason, c.reason);
     }
   }
+}
+
+// The code field takes 64 characters, whatever their length in bytes.
+TEST_F(SettingsFileTest, APromoCodeAsLongAsTheCodeFieldTakesIsRead) {
+  std::string longest;
+  for (int i = 0; i < 64; ++i) longest += "\xc3\xa9";
+  const Settings s = load_settings(file_with("promo_codes = [\"" + longest + "\", \"B\", \"C\", \"D\", \"E\"]\n"));
+  EXPECT_EQ(s.promo_codes[0], longest);
 }
 
 TEST_F(SettingsFileTest, ReportsEveryProblemInReadingOrder) {
@@ -273,50 +287,86 @@ TEST(CalendarTest, TodayIsARealLocalDate) {
 
 // --- Browser --------------------------------------------------------------------------------------
 
-TEST(BrowserTest, AcceptsOnlyPlainWebAddresses) {
+TEST(BrowserTest, AcceptsEveryWellFormedWebAddress) {
   const std::string good[] = {
       "https://example.org/boingy",
       "HTTP://a.b",
       "hTTpS://a.b:8080/x?y=1#z",
       "http://[::1]/",
+      "https://[2001:db8::7]:443/x",
       "https://example.org/~user/a*b?c=d%20e#f!g{h}",
       "https://x.org/" + std::string(2048 - 14, 'a'),
-  };
-  const std::string bad[] = {
-      "",
-      "file:///etc/passwd",
-      "javascript:alert(1)",
-      "https://",
-      "https:///path",
-      "https://?q",
-      "https://#top",
-      "https://-x",
-      "http:/a.b",
-      "http://a b",
-      "http://a\nb",
-      "http://a\tb",
-      "http://a\x7f",
-      std::string("http://a\0b", 10),
-      "https://ex\xc3\xa4mple.org",
-      "https://x;rm -rf ~",
-      "https://x;id",
-      "https://x|id",
-      "https://x&id",
+      // Ordinary addresses: queries with several parameters, sub-delimiters, escapes.
+      "https://example.org/a?b=1&c=2",
+      "https://example.org/wiki/Boingy_(game)",
+      "https://example.org/it's",
+      "https://example.org/%24%28id%29",
+      "https://example.org/a;b=c,d+e*f!",
+      "https://example.org/path/?q=a/b?c#frag/ment?x",
+      "https://example.org:/",
+      "https://user:pass@example.org/",
+      "https://127.0.0.1:8080/",
+      "https://xn--bcher-kva.example/",
+      "https://my_site.example.org/",
+      "https://example.org./",
       "https://x/$HOME",
-      "https://x/`id`",
-      "https://x/a\\b",
-      "https://x/\"a\"",
-      "https://x/'a'",
-      "https://x/<a>",
-      "https://x/(a)",
-      "ftp://x",
-      "mailto:a@b",
-      "  https://x",
-      "https://x ",
-      "https://x.org/" + std::string(2048 - 14 + 1, 'a'),
   };
-  for (const std::string& address : good) EXPECT_TRUE(is_web_address(address)) << address;
-  for (const std::string& address : bad) EXPECT_FALSE(is_web_address(address)) << address;
+  for (const std::string& address : good) EXPECT_EQ(web_address_refusal(address), std::nullopt) << address;
+}
+
+TEST(BrowserTest, RefusesWhatIsNoWebAddressSayingWhatIsWrong) {
+  struct Case {
+    std::string address;
+    std::string reason;  // a part of the reason
+  };
+  const Case bad[] = {
+      {"", "empty"},
+      {"file:///etc/passwd", "its scheme is \"file\"; only http and https"},
+      {"javascript:alert(1)", "its scheme is \"javascript\""},
+      {"ftp://x", "its scheme is \"ftp\""},
+      {"mailto:a@b", "its scheme is \"mailto\""},
+      {"example.org", "does not start with http:// or https://"},
+      {"  https://x", "does not start with http://"},
+      {"-e https://x", "does not start with http://"},
+      {"http:/a.b", "\"http:\" is not followed by \"//\""},
+      {"https://", "no host"},
+      {"https:///path", "no host"},
+      {"https://?q", "no host"},
+      {"https://#top", "no host"},
+      {"https://:80/", "no host"},
+      {"https://-x", "its host \"-x\" is not a host name"},
+      {"https://x-/", "its host \"x-\" is not a host name"},
+      {"https://a..b/", "is not a host name"},
+      {"https://x;id", "its host \"x;id\""},
+      {"https://x&id", "its host \"x&id\""},
+      {"https://[::g]/", "its host [::g] is not an IPv6 address"},
+      {"https://[::1/", "never closes"},
+      {"https://x.org:8o/", "its port \"8o\" is not a number"},
+      {"https://x.org:65536/", "its port 65536 is above 65535"},
+      {"http://a b", "a space at character 9; write it as %20"},
+      {"https://x ", "a space at character 10"},
+      {"https://x;rm -rf ~", "a space"},
+      {"http://a\nb", "a control character at character 9"},
+      {"http://a\tb", "a control character"},
+      {"http://a\x7f", "a control character"},
+      {std::string("http://a\0b", 10), "a control character"},
+      {"https://ex\xc3\xa4mple.org", "outside ASCII at character 11; write it percent-encoded"},
+      {"https://x.org/caf\xc3\xa9", "outside ASCII at character 18"},
+      {"https://x.org/100%", "the '%' at character 18 is not followed by two hexadecimal digits"},
+      {"https://x.org/%zz", "the '%' at character 15"},
+      {"https://x|id", "'|' at character 10, which a web address holds only percent-encoded (%7C)"},
+      {"https://x/`id`", "'`'"},
+      {"https://x/a\\b", "'\\' at character 12"},
+      {"https://x/\"a\"", "'\"'"},
+      {"https://x/<a>", "'<'"},
+      {"https://x/^", "'^'"},
+      {"https://x.org/" + std::string(2048 - 14 + 1, 'a'), "longer than 2048 characters"},
+  };
+  for (const Case& c : bad) {
+    const std::optional<std::string> why = web_address_refusal(c.address);
+    ASSERT_TRUE(why.has_value()) << c.address;
+    EXPECT_NE(why->find(c.reason), std::string::npos) << c.address << ": " << *why;
+  }
 }
 
 // Puts a stand-in opener first on PATH that records each call in its own file, so the tests see

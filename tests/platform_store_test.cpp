@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +23,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/store.h"
@@ -169,6 +177,132 @@ TEST(PrefStore, WritesReachTheFileOnlyOnCommit) {
   store.reset();  // closing commits
   EXPECT_EQ(raw_values(raw.get()).at("gems"), "2");
   EXPECT_EQ(reports.all(), "");
+}
+
+// A platform that copies the store elsewhere after each commit (the web build) asks for a rollback
+// journal: between commits the store is then one file, in the format the desktop reads.
+TEST(PrefStore, ARollbackJournalLeavesOneSelfContainedFileAfterEachCommit) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  Reports reports;
+  int commits_seen = 0;
+  {
+    // A store first kept in WAL mode, as the desktop leaves it, is switched over.
+    auto wal = PrefStore::open(path, reports.sink());
+    wal->set_int("coins", 3);
+    ASSERT_TRUE(wal->commit());
+  }
+  StoreOptions options{StoreJournal::Rollback, [&] {
+                               ++commits_seen;
+                               // Called once the commit is whole: the file alone holds it, as read now.
+                               EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+                               RawDb raw = raw_open(path);
+                               EXPECT_EQ(integrity_of(raw.get()), "ok");
+                             }};
+  auto store = PrefStore::open(path, reports.sink(), options);
+  EXPECT_EQ(store->find("coins"), 3);
+  EXPECT_TRUE(store->commit());  // nothing pending: nothing written, no call
+  EXPECT_EQ(commits_seen, 0);
+  store->set_int("coins", 4);
+  store->set_int("gems", 1);
+  EXPECT_TRUE(store->commit());
+  EXPECT_EQ(commits_seen, 1);
+  store->set_int("coins", 4);  // the value held already: nothing to write
+  EXPECT_TRUE(store->commit());
+  EXPECT_EQ(commits_seen, 1);
+
+  // A commit that fails calls nothing; the retry that works does.
+  {
+    RawDb other = raw_open(path);
+    raw_exec(other.get(), "BEGIN IMMEDIATE");
+    store->set_int("coins", 5);
+    EXPECT_FALSE(store->commit());
+    EXPECT_EQ(commits_seen, 1);
+    raw_exec(other.get(), "ROLLBACK");
+  }
+  EXPECT_TRUE(store->commit());
+  EXPECT_EQ(commits_seen, 2);
+  EXPECT_EQ(reports.lines.size(), 1u) << reports.all();
+
+  EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+  // Bytes 18 and 19 of the header are 1 for a rollback-journal file, 2 for a WAL one.
+  const std::string header = read_bytes(path).substr(0, 20);
+  EXPECT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(header[18], 1);
+  EXPECT_EQ(header[19], 1);
+  store.reset();
+  EXPECT_EQ(commits_seen, 2);  // closing had nothing left to write
+  RawDb raw = raw_open(path);
+  EXPECT_EQ(raw_rows(raw.get(), "PRAGMA journal_mode")[0][0], "delete");
+  EXPECT_EQ(raw_values(raw.get()), (std::map<std::string, std::string>{{"coins", "5"}, {"gems", "1"}}));
+}
+
+// One connection, one owner: a copy would close it twice.
+static_assert(!std::is_copy_constructible_v<PrefStore> && !std::is_copy_assignable_v<PrefStore>);
+static_assert(std::is_nothrow_move_constructible_v<PrefStore> && std::is_nothrow_move_assignable_v<PrefStore>);
+
+TEST(PrefStore, AMovedStoreKeepsItsConnectionAndItsPendingWrites) {
+  TempDir dir;
+  const fs::path first_path = dir.path() / "first.db", second_path = dir.path() / "second.db";
+  auto first = PrefStore::open(first_path, nullptr);
+  first->set_int("coins", 5);
+  PrefStore moved(std::move(*first));
+  first.reset();  // what was moved from commits nothing and closes nothing
+  EXPECT_EQ(moved.find("coins"), 5);
+  EXPECT_TRUE(moved.has_pending());
+
+  auto second = PrefStore::open(second_path, nullptr);
+  second->set_int("gems", 2);
+  *second = std::move(moved);  // the store assigned to commits its own writes first
+  second->set_int("coins", 6);
+  second.reset();
+  EXPECT_EQ(raw_values(raw_open(first_path).get()), (std::map<std::string, std::string>{{"coins", "6"}}));
+  EXPECT_EQ(raw_values(raw_open(second_path).get()), (std::map<std::string, std::string>{{"gems", "2"}}));
+}
+
+// --- One owner at a time -------------------------------------------------------------------------
+
+// Each file in `dir` with its inode and size: what a second open must leave exactly as it was.
+std::map<std::string, std::pair<ino_t, off_t>> listing(const fs::path& dir) {
+  std::map<std::string, std::pair<ino_t, off_t>> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    out[entry.path().filename().string()] = {info.st_ino, info.st_size};
+  }
+  return out;
+}
+
+TEST(PrefStoreLock, AStoreInUseIsNotOpenedAgainAndNothingOfItChanges) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  auto owner = PrefStore::open(path, nullptr);
+  owner->set_int("coins", 8000);
+  ASSERT_TRUE(owner->commit());
+  owner->set_int("coins", 8001);  // pending, as in the middle of a frame
+  const auto before = listing(dir.path());
+  ASSERT_TRUE(before.contains("progress.db.lock"));
+
+  // Also when the file looks broken to the second comer: nothing may be set aside under the owner.
+  for (const bool damaged_backup : {false, true}) {
+    if (damaged_backup) write_bytes(dir.path() / "progress.db.bak", "not a store");
+    const auto seen = listing(dir.path());
+    try {
+      PrefStore::open(path, nullptr);
+      ADD_FAILURE() << "a second open of a store in use succeeded";
+    } catch (const StoreInUse& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string() + " is in use"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(listing(dir.path()), seen);
+  }
+  EXPECT_EQ(listing(dir.path()).at("progress.db"), before.at("progress.db"));
+  EXPECT_TRUE(owner->commit());
+  owner.reset();
+
+  // Closed, the store is free again, and it holds the owner's last value.
+  Reports reports;
+  auto next = PrefStore::open(path, reports.sink());
+  EXPECT_EQ(next->find("coins"), 8001);
 }
 
 // --- Crashes --------------------------------------------------------------------------------------
@@ -414,15 +548,131 @@ TEST(PrefStoreFailure, AFailedCommitKeepsTheValuesForALaterOne) {
   EXPECT_EQ(raw_values(other.get()).at("gems"), "6");
 }
 
+TEST(PrefStoreFailure, AQuitThatCannotSaveSaysPlainlyWhatIsLost) {
+  for (const bool by_destruction : {false, true}) {
+    SCOPED_TRACE(by_destruction ? "destroyed" : "closed");
+    TempDir dir;
+    const fs::path path = dir.path() / "progress.db";
+    Reports reports;
+    auto store = PrefStore::open(path, reports.sink());
+    store->set_int("coins", 1);
+    ASSERT_TRUE(store->commit());
+
+    // Another program holds the store's write lock from before the quit to after it.
+    RawDb other = raw_open(path);
+    raw_exec(other.get(), "BEGIN EXCLUSIVE");
+    store->set_int("coins", 2);
+    store->set_int("gems", 5);
+    EXPECT_FALSE(store->commit());
+    ASSERT_EQ(reports.lines.size(), 1u) << reports.all();
+    EXPECT_NE(reports.lines[0].find("held in memory and saving will be retried"), std::string::npos) << reports.all();
+
+    std::string line;
+    if (by_destruction) {
+      store.reset();
+      ASSERT_EQ(reports.lines.size(), 2u) << reports.all();
+      line = reports.lines[1];
+    } else {
+      line = store->close().value_or("nothing lost");
+      EXPECT_EQ(reports.lines.size(), 1u) << reports.all();
+    }
+    EXPECT_NE(line.find(path.string() + ": progress could not be saved: 2 values were not written and are lost "
+                                        "(coins = 2, gems = 5)"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("database is locked"), std::string::npos) << line;
+    raw_exec(other.get(), "ROLLBACK");
+    EXPECT_EQ(raw_values(other.get()), (std::map<std::string, std::string>{{"coins", "1"}}));
+    // Closed, it holds the store no longer.
+    EXPECT_EQ(PrefStore::open(path, nullptr)->find("coins"), 1);
+  }
+}
+
+TEST(PrefStoreFailure, AQuitWaitsForALockReleasedWithinAFewSeconds) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  auto store = PrefStore::open(path, nullptr);
+  RawDb other = raw_open(path);
+  raw_exec(other.get(), "BEGIN EXCLUSIVE");
+  store->set_int("coins", 2);
+  EXPECT_FALSE(store->commit());  // a frame's commit waits only a moment
+  std::thread releaser([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    raw_exec(other.get(), "ROLLBACK");
+  });
+  EXPECT_EQ(store->close(), std::nullopt);
+  releaser.join();
+  EXPECT_EQ(raw_values(other.get()), (std::map<std::string, std::string>{{"coins", "2"}}));
+}
+
+// No file of this process may grow past `bytes` while it lives: writes beyond fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(PrefStoreFailure, ABackupOrRestoreThatRunsOutOfRoomLeavesNothingBehind) {
+  for (const bool restoring : {false, true}) {
+    SCOPED_TRACE(restoring ? "restore" : "backup");
+    TempDir dir;
+    const fs::path path = dir.path() / "progress.db";
+    const fs::path backup = dir.path() / "progress.db.bak";
+    // A store of a few hundred KiB: its copy cannot be made under the limit below.
+    {
+      auto store = PrefStore::open(path, nullptr);
+      for (int k = 0; k < 4000; ++k) store->set_int("achievement.number." + std::to_string(k), k);
+    }
+    if (restoring) {
+      { PrefStore::open(path, nullptr); }  // the backup now holds it all
+      write_bytes(path, garbage());
+    }
+    const std::string backup_before = read_bytes(backup);
+    Reports reports;
+    {
+      const FileSizeLimit limit(64 << 10);
+      try {
+        PrefStore::open(path, reports.sink());
+        EXPECT_FALSE(restoring) << "the restore worked under the limit";
+      } catch (const StoreError& e) {
+        EXPECT_TRUE(restoring) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot copy " + backup.string()), std::string::npos) << e.what();
+      }
+    }
+    if (!restoring) {
+      EXPECT_NE(reports.all().find("cannot write the backup"), std::string::npos) << reports.all();
+    }
+    EXPECT_EQ(files_starting(dir.path(), "progress.db.new"), std::vector<fs::path>{});
+    EXPECT_EQ(files_starting(dir.path(), "progress.db.bak.new"), std::vector<fs::path>{});
+    EXPECT_EQ(read_bytes(backup), backup_before);
+  }
+}
+
 TEST(PrefStoreFailure, AStoreThatCannotBeWrittenIsReadButNotSaved) {
   if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-  for (const bool lock_folder : {true, false}) {
-    SCOPED_TRACE(lock_folder ? "read-only folder" : "read-only file");
+  enum class ReadOnly { folder, folder_without_lock_file, file };
+  for (const ReadOnly kind : {ReadOnly::folder, ReadOnly::folder_without_lock_file, ReadOnly::file}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     TempDir dir;
     const fs::path folder = dir.path() / "saves";
     const fs::path path = folder / "progress.db";
     { PrefStore::open(path, nullptr)->set_int("coins", 4); }
-    const fs::path locked = lock_folder ? folder : path;
+    // Without its lock file, which cannot be made in that folder, the store is only read.
+    if (kind == ReadOnly::folder_without_lock_file) fs::remove(path.string() + ".lock");
+    const fs::path locked = kind == ReadOnly::file ? path : folder;
     fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
 
     Reports reports;
@@ -455,6 +705,169 @@ TEST(PrefStoreFailure, AStoreThatCannotBeHadThrowsNamingThePath) {
     }
   }
   EXPECT_TRUE(fs::is_directory(dir.path() / "progress.db"));
+}
+
+// --- Paths that are not files, and symbolic links ----------------------------------------------
+
+// Everything in `dir` as lstat sees it, links' targets included: what a refused open must not change.
+void add_kinds(const fs::path& dir, const std::string& prefix, std::map<std::string, std::string>& out) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    std::string seen = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " " +
+                       std::to_string(info.st_rdev) + " " + std::to_string(info.st_size);
+    if (S_ISLNK(info.st_mode)) seen += " -> " + fs::read_symlink(entry.path()).string();
+    const std::string name = prefix + entry.path().filename().string();
+    out[name] = seen;
+    if (S_ISDIR(info.st_mode)) add_kinds(entry.path(), name + "/", out);
+  }
+}
+
+std::map<std::string, std::string> kinds_in(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  add_kinds(dir, "", out);
+  return out;
+}
+
+void make_socket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);  // the socket file stays
+}
+
+// A device node of our own in the test's folder (root only): the real ones are never touched.
+bool make_device(const fs::path& path, mode_t kind) {
+  return ::mknod(path.c_str(), kind | 0600, kind == S_IFCHR ? makedev(1, 3) : makedev(7, 0)) == 0;
+}
+
+TEST(PrefStorePaths, WhatIsNotARegularFileIsRefusedAndLeftExactlyAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path& dir)> make;  // false: cannot be made here
+    const char* named;                               // the file the message must name
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& d) { return ::mkfifo((d / "progress.db").c_str(), 0600) == 0; }, "progress.db",
+       "a FIFO"},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "progress.db");
+         write_bytes(d / "progress.db" / "keep", "the player's");
+         return true;
+       },
+       "progress.db", "a folder"},
+      {"a socket", [](const fs::path& d) { make_socket(d / "progress.db"); return true; }, "progress.db", "a socket"},
+      {"a character device", [](const fs::path& d) { return make_device(d / "progress.db", S_IFCHR); }, "progress.db",
+       "a character device"},
+      {"a block device", [](const fs::path& d) { return make_device(d / "progress.db", S_IFBLK); }, "progress.db",
+       "a block device"},
+      {"a link to a FIFO",
+       [](const fs::path& d) {
+         fs::create_symlink("pipe", d / "progress.db");
+         return ::mkfifo((d / "pipe").c_str(), 0600) == 0;
+       },
+       "pipe", "a FIFO"},
+      {"a link into a folder that does not exist",
+       [](const fs::path& d) {
+         fs::create_symlink(d / "gone" / "progress.db", d / "progress.db");
+         return true;
+       },
+       "gone/progress.db", "whose folder does not exist"},
+      {"a loop of links",
+       [](const fs::path& d) {
+         fs::create_symlink("other.db", d / "progress.db");
+         fs::create_symlink("progress.db", d / "other.db");
+         return true;
+       },
+       "progress.db", "too many levels of symbolic links"},
+      {"a FIFO as its WAL file",
+       [](const fs::path& d) {
+         { PrefStore::open(d / "progress.db", nullptr)->set_int("coins", 3); }
+         return ::mkfifo((d / "progress.db-wal").c_str(), 0600) == 0;
+       },
+       "progress.db-wal", "a FIFO"},
+      {"a folder as its backup",
+       [](const fs::path& d) {
+         fs::create_directory(d / "progress.db.bak");
+         return true;
+       },
+       "progress.db.bak", "a folder"},
+      {"a FIFO as its lock file", [](const fs::path& d) { return ::mkfifo((d / "progress.db.lock").c_str(), 0600) == 0; },
+       "progress.db.lock", "a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.make(dir.path())) {
+      std::printf("skipped: %s cannot be made here\n", c.name);
+      continue;
+    }
+    const auto before = kinds_in(dir.path());
+    // Opening a FIFO would wait for ever: this ends the test instead.
+    ::alarm(60);
+    try {
+      PrefStore::open(dir.path() / "progress.db", nullptr);
+      ADD_FAILURE() << "opened";
+    } catch (const StoreError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find((dir.path() / c.named).string()), std::string::npos) << what;
+      EXPECT_NE(what.find(c.kind), std::string::npos) << what;
+    }
+    ::alarm(0);
+    EXPECT_EQ(kinds_in(dir.path()), before);
+  }
+}
+
+TEST(PrefStorePaths, ASymbolicLinkIsFollowedAndStaysALink) {
+  struct Case {
+    const char* name;
+    const char* link_target;  // as written in the link, relative to the link's folder
+    bool store_there;         // a store exists at the target beforehand
+    bool damaged;             // ... and then its bytes are broken
+  };
+  for (const Case& c : {Case{"a link to a store", "../real/progress.db", true, false},
+                        Case{"an absolute link to a store", "", true, false},
+                        Case{"a dangling link whose folder exists", "../real/progress.db", false, false},
+                        Case{"a link to a damaged store with its backup", "../real/progress.db", true, true},
+                        Case{"a chain of two links", "middle.db", true, false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path real = dir.path() / "real", links = dir.path() / "links";
+    fs::create_directory(real);
+    fs::create_directory(links);
+    const fs::path target = real / "progress.db", link = links / "progress.db";
+    if (c.store_there) {
+      { PrefStore::open(target, nullptr)->set_int("coins", 7); }
+      { PrefStore::open(target, nullptr); }  // a backup that holds the coins
+    }
+    if (c.damaged) write_bytes(target, garbage());
+    const std::string written = *c.link_target != '\0' ? c.link_target : target.string();
+    fs::create_symlink(written, link);
+    if (written == "middle.db") fs::create_symlink(target, links / "middle.db");
+
+    Reports reports;
+    {
+      auto store = PrefStore::open(link, reports.sink());
+      EXPECT_EQ(store->find("coins"), c.store_there ? std::optional<std::int32_t>(7) : std::nullopt) << reports.all();
+      store->set_int("coins", 9);
+    }
+    EXPECT_EQ(reports.lines.size(), c.damaged ? 1u : 0u) << reports.all();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path(written));
+    EXPECT_EQ(raw_values(raw_open(target).get()).at("coins"), "9");
+    // The store's other files lie beside the file the link leads to, none beside the link.
+    EXPECT_TRUE(fs::exists(real / "progress.db.bak"));
+    EXPECT_TRUE(fs::exists(real / "progress.db.lock"));
+    EXPECT_EQ(files_starting(real, "progress.db.broken-").size(), c.damaged ? 1u : 0u);
+    for (const auto& entry : fs::directory_iterator(links)) {
+      EXPECT_TRUE(entry.path() == link || entry.path() == links / "middle.db") << entry.path();
+    }
+  }
 }
 
 // --- Where the store lives ------------------------------------------------------------------------

@@ -2,9 +2,13 @@
 // script playing through it: a run that climbs to floor 2, a skin bought and worn.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "boingy_process.h"
 
@@ -27,6 +31,45 @@ TEST(ShippedScene, ChecksWithoutAWarning) {
 TEST(ShippedScene, IsWhatItsGeneratorWrites) {
   const std::string command = "python3 '" + (kSource / "scripts/make-scene").string() + "' --check";
   EXPECT_EQ(std::system(command.c_str()), 0) << "run scripts/make-scene after changing it";
+}
+
+// A button leaves out an operation whose object is not shown, so every operation the shipped
+// buttons call must sit on an object that is shown whenever they can be pressed: a top-level object
+// shown from the start, which no component can hide, since none holds it in a field, except those
+// that only resize, follow or drive the hero.
+TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
+  const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
+  std::map<std::string, bool> top_level_shown;
+  for (const auto& o : scene.at("objects")) top_level_shown[o.value("id", o.at("name").get<std::string>())] = o.value("shown", true);
+  std::set<std::string> called;
+  std::multimap<std::string, std::string> held_by;  // object -> field that holds it
+  const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+    if (const auto b = o.find("button"); b != o.end()) {
+      const nlohmann::json bindings = b->is_array() ? *b : nlohmann::json::array({*b});
+      for (const auto& binding : bindings) {
+        const std::string text = binding.get<std::string>();
+        called.insert(text.substr(0, text.find('.')));
+      }
+    }
+    const nlohmann::json components = o.value("components", nlohmann::json::array());
+    for (const auto& c : components) {
+      const nlohmann::json fields = c.value("fields", nlohmann::json::object());
+      for (const auto& [field, value] : fields.items()) {
+        if (value.is_string()) held_by.emplace(value.get<std::string>(), field);
+      }
+    }
+    const nlohmann::json children = o.value("children", nlohmann::json::array());
+    for (const auto& child : children) walk(child);
+  };
+  for (const auto& o : scene.at("objects")) walk(o);
+  ASSERT_FALSE(called.empty());
+  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb"};
+  for (const std::string& ref : called) {
+    EXPECT_TRUE(top_level_shown.count(ref) == 1 && top_level_shown[ref]) << ref << " is not a shown top-level object";
+    for (auto [it, end] = held_by.equal_range(ref); it != end; ++it) {
+      EXPECT_EQ(harmless.count(it->second), 1u) << ref << " is held by the field " << it->second;
+    }
+  }
 }
 
 TEST(ShippedScene, DemoPlaysThroughAndWritesItsScreenshots) {

@@ -73,7 +73,8 @@ int check(const std::string& file, const Registry& registry) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   if (args.size() < 2) return usage("a command is needed");
-  Registry registry;
+  // Static: in a browser the scene goes on running frames after main has returned.
+  static Registry registry;
   register_game_components(registry);
   const std::string& command = args[1];
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -129,22 +130,37 @@ bool field_is_empty(Component& c, const FieldInfo& f) {
   }
 }
 
-json float_json(float value) {
-  if (!std::isfinite(value)) return json(nullptr);
+std::string shortest_float_text_by_precision(float value) {
+  char buf[32];
+  // Nine significant digits always read back to the same float.
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  return buf;
+}
+
+std::string shortest_float_text(float value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  return shortest_float_text_by_precision(value);
+#else
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec != std::errc()) return json(static_cast<double>(value));
-  *end = '\0';
+  return ec == std::errc() ? std::string(buf, end) : shortest_float_text_by_precision(value);
+#endif
+}
+
+json float_json(float value) {
+  if (!std::isfinite(value)) return json(nullptr);
   // The double nearest the shortest float text prints back as that same text.
-  return json(std::strtod(buf, nullptr));
+  return json(std::strtod(shortest_float_text(value).c_str(), nullptr));
 }
 
 std::string dump_line(const json& value) {
   switch (value.type()) {
     case json::value_t::number_float: {
-      char buf[64];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value.get<double>()));
-      return ec == std::errc() ? std::string(buf, end) : value.dump();
+      const auto f = static_cast<float>(value.get<double>());
+      return std::isfinite(f) ? shortest_float_text(f) : value.dump();
     }
     case json::value_t::array: {
       std::string out = "[";

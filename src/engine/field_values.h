@@ -32,6 +32,13 @@ nlohmann::json field_json(Component& component, const FieldInfo& field,
 // -22.200000762939453).
 nlohmann::json float_json(float value);
 
+// The shortest decimal text that reads back to the finite `value`. The web toolchain's libc++
+// (before 14) has no floating-point std::to_chars; there the shortest "%.Ng" that reads back stands
+// in: the same number, in to_chars's form but for a few where both forms are as short.
+std::string shortest_float_text(float value);
+// That stand-in, built everywhere so that it can be checked against to_chars.
+std::string shortest_float_text_by_precision(float value);
+
 // One line of JSON as the runner prints it: no spaces, and every non-integer number in the
 // shortest form of the 32-bit float it came from (0 and -22 rather than 0.0 and -22.0).
 std::string dump_line(const nlohmann::json& value);

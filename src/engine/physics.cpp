@@ -1,9 +1,13 @@
 #include "engine/physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -21,12 +25,43 @@ constexpr int kPositionIterations = 3;
 // Box2D asserts on (or silently mishandles) empty shapes, so a collider never gets thinner.
 constexpr float kMinExtent = 0.001f;
 
-float extent(float v) {
-  const float a = std::abs(v);
-  return std::isfinite(a) && a > kMinExtent ? a : kMinExtent;
+bool within_world(float v) { return std::isfinite(v) && std::abs(v) <= kWorldLimit; }
+
+// A collider as Box2D takes it: sized, and its offset placed, by the object's world scale.
+struct Geometry {
+  b2Vec2 half_size;  // box
+  float radius;      // circle
+  b2Vec2 offset;
+};
+
+Geometry geometry(const ColliderSpec& spec, Vec3 s) {
+  // The offset keeps the scale's sign so a mirrored object's collider mirrors with its children.
+  return {{std::abs(spec.size.x * s.x / 2), std::abs(spec.size.y * s.y / 2)},
+          spec.radius * std::max(std::abs(s.x), std::abs(s.y)),
+          {spec.offset.x * s.x, spec.offset.y * s.y}};
 }
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+bool within_world(const Geometry& g) {
+  return within_world(g.half_size.x) && within_world(g.half_size.y) && within_world(g.radius) &&
+         within_world(g.offset.x) && within_world(g.offset.y);
+}
+
+// A size brought into the world: never below `smallest`, never beyond the limit.
+float size_in_world(float v, float smallest) { return std::isfinite(v) ? std::clamp(v, smallest, kWorldLimit) : smallest; }
+
+float coordinate_in_world(float v) { return std::isfinite(v) ? std::clamp(v, -kWorldLimit, kWorldLimit) : 0.0f; }
+
+std::string text_of(float v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+  return buffer;
+}
+
+std::string text_of(Vec2 v) { return "[" + text_of(v.x) + ", " + text_of(v.y) + "]"; }
+
+std::string text_of(Vec3 v) { return "[" + text_of(v.x) + ", " + text_of(v.y) + ", " + text_of(v.z) + "]"; }
+
+std::string limit_text() { return std::to_string(static_cast<long>(kWorldLimit)); }
 
 Object* object_of(b2Fixture* fixture) {
   return reinterpret_cast<Object*>(fixture->GetUserData().pointer);
@@ -47,18 +82,17 @@ int depth_of(const Object& object) {
   return depth;
 }
 
-b2Fixture* attach_collider(b2Body& body, Object& object, const ColliderSpec& spec) {
-  const Vec3 s = object.world_scale();
-  // The offset keeps the scale's sign so a mirrored object's collider mirrors with its children.
-  const b2Vec2 offset{finite_or_zero(spec.offset.x * s.x), finite_or_zero(spec.offset.y * s.y)};
+// `g` is within the world, or is brought into it here.
+b2Fixture* attach_collider(b2Body& body, Object& object, const ColliderSpec& spec, Geometry g) {
+  const b2Vec2 offset{coordinate_in_world(g.offset.x), coordinate_in_world(g.offset.y)};
   b2PolygonShape box;
   b2CircleShape circle;
   b2FixtureDef def;
   if (spec.shape == ColliderSpec::Shape::Box) {
-    box.SetAsBox(extent(spec.size.x * s.x / 2), extent(spec.size.y * s.y / 2), offset, 0);
+    box.SetAsBox(size_in_world(g.half_size.x, kMinExtent), size_in_world(g.half_size.y, kMinExtent), offset, 0);
     def.shape = &box;
   } else {
-    circle.m_radius = extent(spec.radius * std::max(std::abs(s.x), std::abs(s.y)));
+    circle.m_radius = size_in_world(g.radius, kMinExtent);
     circle.m_p = offset;
     def.shape = &circle;
   }
@@ -71,21 +105,23 @@ b2Fixture* attach_collider(b2Body& body, Object& object, const ColliderSpec& spe
   return body.CreateFixture(&def);
 }
 
-// A component's view of a Box2D body.
+// A component's view of a Box2D body. A velocity that `admit` turns down is not set.
 class Box2dBody final : public Body {
  public:
-  explicit Box2dBody(b2Body& body) : body_(body) {}
+  Box2dBody(b2Body& body, std::function<bool(Vec2)> admit) : body_(body), admit_(std::move(admit)) {}
   Vec2 velocity() const override {
     const b2Vec2 v = body_.GetLinearVelocity();
     return {v.x, v.y};
   }
   void set_velocity(Vec2 v) override {
+    if (!admit_(v)) return;
     body_.SetLinearVelocity({v.x, v.y});
     body_.SetAwake(true);
   }
 
  private:
   b2Body& body_;
+  std::function<bool(Vec2)> admit_;
 };
 
 // Collects the fixtures whose fat boxes overlap a query box, except one.
@@ -123,7 +159,11 @@ struct Physics::Impl final : public b2ContactListener {
     std::optional<ColliderSpec> collider;
     std::unique_ptr<Box2dBody> handle;
     int depth = 0;
+    // Whether the last change of each kind was refused: a refusal is reported when it begins.
+    std::array<bool, 3> refusing{};
   };
+
+  enum Change { kMove, kRescale, kVelocity };
 
   struct Pending {
     enum class Kind { Visibility, Move, Rescale };
@@ -131,7 +171,16 @@ struct Physics::Impl final : public b2ContactListener {
     Record* record;
   };
 
-  explicit Impl(Vec2 gravity) : world({gravity.x, gravity.y}) { world.SetContactListener(this); }
+  Impl(Vec2 gravity, Report report) : report(std::move(report)), world({gravity.x, gravity.y}) {
+    world.SetContactListener(this);
+  }
+
+  // Whether a change of `kind` may go ahead; reports `refusal` when a run of refused ones begins.
+  bool admit(Record& record, Change kind, bool ok, const std::function<std::string()>& refusal) {
+    const bool was_refusing = std::exchange(record.refusing[kind], !ok);
+    if (!ok && !was_refusing && report) report("physics: " + refusal());
+    return ok;
+  }
 
   Record* find(const Object& object) {
     const auto it = records.find(&object);
@@ -167,6 +216,7 @@ struct Physics::Impl final : public b2ContactListener {
   bool rebuilding = false;
   // Zone overlaps Box2D does not simulate (no dynamic body in the pair), tracked by hand.
   std::vector<ZonePair> unsimulated_overlaps;
+  Report report;
   b2World world;
 };
 
@@ -180,7 +230,7 @@ void Physics::Impl::add(Object& object, std::optional<BodySpec> body,
   const Vec3 position = object.position();
   b2BodyDef def;
   def.type = to_box2d(spec.type);
-  def.position.Set(position.x, position.y);
+  def.position.Set(coordinate_in_world(position.x), coordinate_in_world(position.y));
   def.fixedRotation = true;
   // A sleeping body is not tested against a static zone, so it would never report entering one.
   def.allowSleep = false;
@@ -194,7 +244,7 @@ void Physics::Impl::add(Object& object, std::optional<BodySpec> body,
   record->collider = collider;
   record->depth = depth_of(object);
   if (collider) {
-    record->fixture = attach_collider(*record->body, object, *collider);
+    record->fixture = attach_collider(*record->body, object, *collider, geometry(*collider, object.world_scale()));
   } else if (spec.type == BodyType::Dynamic) {
     // Gravity acts through the mass, and a body without fixtures has none: it would float.
     b2MassData mass;
@@ -203,7 +253,12 @@ void Physics::Impl::add(Object& object, std::optional<BodySpec> body,
     mass.I = 0;
     record->body->SetMassData(&mass);
   }
-  record->handle = std::make_unique<Box2dBody>(*record->body);
+  record->handle = std::make_unique<Box2dBody>(*record->body, [this, r = record.get()](Vec2 v) {
+    return admit(*r, kVelocity, within_world(Vec3{v.x, v.y, 0}), [&] {
+      return "\"" + r->object->label_name() + "\" cannot be given the velocity " + text_of(v) +
+             ": a velocity must be finite and at most " + limit_text() + " in size; it keeps its velocity";
+    });
+  });
   object.set_body(record->handle.get());
 
   if (spec.type != BodyType::Static) {
@@ -261,6 +316,14 @@ void Physics::Impl::apply_visibility(Record& record) {
 
 void Physics::Impl::apply_move(Record& record) {
   const Vec3 p = record.object->position();
+  const bool ok = within_world(Vec3{p.x, p.y, 0});
+  if (!admit(record, kMove, ok, [&] {
+        return "\"" + record.object->label_name() + "\" cannot be moved to " + text_of(p) +
+               ": a position must be finite and at most " + limit_text() +
+               " in size; its body stays where it was";
+      })) {
+    return;
+  }
   // SetTransform keeps the velocity; never SetAwake(false) on the way, which would zero it.
   record.body->SetTransform({p.x, p.y}, 0);
   record.body->SetAwake(true);
@@ -268,6 +331,15 @@ void Physics::Impl::apply_move(Record& record) {
 
 void Physics::Impl::apply_rescale(Record& record) {
   if (!record.collider) return;
+  const Vec3 scale = record.object->world_scale();
+  const Geometry g = geometry(*record.collider, scale);
+  if (!admit(record, kRescale, within_world(g), [&] {
+        return "the collider of \"" + record.object->label_name() + "\" cannot take the world scale " +
+               text_of(scale) + ": its size, radius and offset must stay finite and at most " + limit_text() +
+               " in size; it keeps its size";
+      })) {
+    return;
+  }
   const b2Vec2 velocity = record.body->GetLinearVelocity();
   if (record.fixture != nullptr) {
     rebuilding = true;
@@ -275,7 +347,7 @@ void Physics::Impl::apply_rescale(Record& record) {
     rebuilding = false;
     record.fixture = nullptr;
   }
-  record.fixture = attach_collider(*record.body, *record.object, *record.collider);
+  record.fixture = attach_collider(*record.body, *record.object, *record.collider, g);
   record.body->SetLinearVelocity(velocity);
   record.body->SetAwake(true);
 }
@@ -359,7 +431,13 @@ void Physics::Impl::EndContact(b2Contact* contact) {
   events.push_back({PhysicsEvent::Kind::ContactEnd, object_of(b), object_of(a)});
 }
 
-Physics::Physics(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+Physics::Physics(Vec2 gravity, Report report) : impl_(std::make_unique<Impl>(gravity, std::move(report))) {}
+
+bool within_world(Vec3 v) { return within_world(v.x) && within_world(v.y) && within_world(v.z); }
+
+bool collider_within_world(const ColliderSpec& spec, Vec3 world_scale) {
+  return within_world(geometry(spec, world_scale));
+}
 
 Physics::~Physics() = default;
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "scene/types.h"
@@ -27,6 +29,18 @@ struct ColliderSpec {
   bool trigger = false;  // true: a zone that reports bodies entering; false: solid
 };
 
+// Every world value handed to Box2D (a position, a collider's half-size, offset and radius, a
+// velocity) is finite and at most this in size, in metres (per second). Box2D asserts on a value
+// that is not finite, and float arithmetic on larger ones overflows into one; within a million the
+// world still keeps a precision of a tenth of a metre.
+inline constexpr float kWorldLimit = 1e6f;
+
+// Whether every component of `v` is finite and at most kWorldLimit in size.
+bool within_world(Vec3 v);
+// Whether the collider, sized by an object's world scale, keeps its extents, offset and radius
+// within the world.
+bool collider_within_world(const ColliderSpec& spec, Vec3 world_scale);
+
 // What the physics reports to the engine, which calls the components after the step.
 struct PhysicsEvent {
   enum class Kind { ZoneEnter, ContactBegin, ContactEnd };
@@ -38,9 +52,15 @@ struct PhysicsEvent {
 // One Box2D world for the scene. Box2D forbids changing the world inside its step and callbacks,
 // so every event is queued and handed out by take_events(); changes requested while the world is
 // locked are applied right after the step.
+//
+// A value outside the world (see kWorldLimit) never reaches Box2D: a move there, a rescale that
+// would size a collider there or such a velocity is refused, the body keeps its state, and
+// `report` hears it, once for each object and kind of change until a good value comes again.
 class Physics {
  public:
-  explicit Physics(Vec2 gravity);
+  using Report = std::function<void(const std::string&)>;
+
+  explicit Physics(Vec2 gravity, Report report = {});
   ~Physics();
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
@@ -48,7 +68,8 @@ class Physics {
   // Gives `object` its Box2D body and collider: the body described by `body` (a static body when
   // absent), placed at the object's world position, the collider sized by its world scale, and
   // enabled exactly when the object is shown in the scene. Calls object.set_body() with a Body whose
-  // velocity can be read and set. Dynamic bodies never sleep and keep a fixed rotation.
+  // velocity can be read and set. Dynamic bodies never sleep and keep a fixed rotation. A position
+  // or size outside the world (which the scene loader refuses) is brought into it.
   void add(Object& object, std::optional<BodySpec> body, std::optional<ColliderSpec> collider);
 
   // One simulation step of `dt` seconds; afterwards every moving body's object has its new position.

@@ -101,6 +101,9 @@ std::string dump(const json& value) { return value.dump(-1, ' ', false, json::er
 
 // ---- the script's shape, checked before anything runs ----
 
+// What a query may ask of an object itself.
+const std::string_view kProperties[] = {"shown", "visible", "drawn", "position", "scale", "velocity", "text", "font", "button"};
+
 const char* const kVerbs[] = {"frames", "hold", "press", "type", "send", "call", "enter",
                               "date", "prefs", "restart", "dump", "screenshot"};
 
@@ -210,7 +213,8 @@ class Runner {
       }
     }
     scene_.reset();
-    store_->commit();
+    // Progress the last save could not write is lost: exit 1, as for a store that cannot be used.
+    if (const std::optional<std::string> lost = store_->close()) throw StoreError(*lost);
     return 0;
   }
 
@@ -293,7 +297,9 @@ class Runner {
   // ---- references ----
 
   // The object a path starts with, and the tokens left after it. "@Type" is the first object in
-  // scene order that carries a Type, and the type stays as the next token.
+  // scene order that carries a Type. A token after it that names a field or an operation of that
+  // Type belongs to the component (`@CurrencySystem.coins`, `@PauseNow.StartGame`); else the path
+  // goes on from the object as after a name (`@CoinCollect.shown`), and alone it is the object.
   std::pair<Object*, std::vector<std::string>> start(const std::string& path) {
     std::vector<std::string> tokens = split(path);
     const std::string head = tokens.front();
@@ -301,10 +307,10 @@ class Runner {
     if (!head.empty() && head[0] == '@') {
       const std::string type = head.substr(1);
       for (const auto& object : scene_->objects()) {
-        if (component_of(*object, type) != nullptr) {
-          tokens.insert(tokens.begin(), type);
-          return {object.get(), tokens};
-        }
+        const Component* c = component_of(*object, type);
+        if (c == nullptr) continue;
+        if (!tokens.empty() && goes_to_component(*object, *c, tokens)) tokens.insert(tokens.begin(), type);
+        return {object.get(), tokens};
       }
       throw StepError("no object carries a component \"" + type + "\"");
     }
@@ -315,6 +321,17 @@ class Runner {
       if (object->name() == head) return {object.get(), tokens};
     }
     throw StepError("no object has the id or name \"" + head + "\"");
+  }
+
+  // Whether the tokens after "@Type" are read through that component. A name of neither is read
+  // through it too, unless it is an object's property or another of its components, so that a
+  // misspelt field is reported as one.
+  static bool goes_to_component(const Object& object, const Component& c, const std::vector<std::string>& rest) {
+    const std::string& next = rest.front();
+    if (c.type().field(next) != nullptr || c.type().operation(next) != nullptr) return true;
+    const bool property = rest.size() == 1 && std::find(std::begin(kProperties), std::end(kProperties), next) !=
+                                                  std::end(kProperties);
+    return !property && component_of(object, next) == nullptr;
   }
 
   static Component* component_of(const Object& object, const std::string& type) {
@@ -440,8 +457,9 @@ class Runner {
       }
       return out;
     }
-    throw StepError("\"" + q + "\": unknown query \"" + name +
-                    "\"; an object answers shown, visible, drawn, position, scale, velocity, text, font, button");
+    std::string known;
+    for (std::string_view p : kProperties) known += (known.empty() ? "" : ", ") + std::string(p);
+    throw StepError("\"" + q + "\": unknown query \"" + name + "\"; an object answers " + known);
   }
 
   const RunOptions& options_;

@@ -30,8 +30,9 @@ struct RunOptions {
 std::vector<nlohmann::json> read_script(const std::filesystem::path& path);
 
 // Plays a script headless against a scene: `boingy run`. Dump lines go to `out`; messages to
-// stderr. Returns the exit code: 0 done, 1 the store cannot be had, 2 a scene, script or settings
-// file that is not valid or a step that names something that does not exist.
+// stderr. Returns the exit code: 0 done, 1 the store cannot be had (or is in use, or the last save
+// at the end could not write everything), 2 a scene, script or settings file that is not valid or a
+// step that names something that does not exist.
 int run_scenario(const RunOptions& options, const Registry& registry, std::ostream& out);
 
 }  // namespace boingy

@@ -14,7 +14,8 @@ constexpr int kMaxEventRounds = 64;
 constexpr int kMaxStepsPerFrame = 8;
 }  // namespace
 
-Scene::Scene(Platform platform, Log& log, Vec2 gravity) : platform_(platform), log_(log), physics_(gravity) {}
+Scene::Scene(Platform platform, Log& log, Vec2 gravity)
+    : platform_(platform), log_(log), physics_(gravity, [this](const std::string& line) { log_.error(line); }) {}
 
 Scene::~Scene() = default;
 
@@ -174,7 +175,18 @@ bool Scene::press(Object& object) {
   if (const std::vector<Binding>* bindings = button(object)) {
     // The list is copied: an operation cannot change bindings, but it must not matter if it could.
     const std::vector<Binding> list = *bindings;
-    for (const Binding& b : list) call(*b.component, *b.operation);
+    for (const Binding& b : list) {
+      // A hidden object's components do not act, whoever presses for them. Asked anew for each
+      // operation: an earlier one may have shown or hidden the object of a later one.
+      const Object& owner = b.component->object();
+      if (!owner.visible()) {
+        report(b.component->type().name() + " on \"" + owner.label_name() + "\", " + b.operation->name +
+               ": not run by the button \"" + object.label_name() + "\": \"" + owner.label_name() +
+               "\" is not shown in the scene");
+        continue;
+      }
+      call(*b.component, *b.operation);
+    }
   }
   if (watch != nullptr) feedback_.pressed(object, before);
   return true;

@@ -67,8 +67,9 @@ class Scene final : public Services, public ObjectObserver {
   // ---- driving ----
   void run_frame(double frame_time);
   void set_pointer_held(bool held) { pointer_held_ = held; }
-  // Presses the button on `object`: runs each bound operation in order. Returns false (and does
-  // nothing) when the object is not shown in the scene.
+  // Presses the button on `object`: runs each bound operation in order, except one whose
+  // component's object is not shown in the scene, which is left out with a line to the log.
+  // Returns false (and does nothing) when the button's own object is not shown in the scene.
   bool press(Object& object);
   // Calls an operation directly, as a button bound to it would, whether or not its object is shown.
   void call(Component& component, const Operation& operation);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "engine/field_values.h"
 #include "engine/json_file.h"
@@ -15,8 +16,8 @@ namespace {
 
 // Deeper trees than this are refused rather than walked recursively.
 constexpr int kMaxDepth = 100;
-// Coordinates and sizes beyond this are refused: the physics is tuned for objects of 0.1 to 10.
-constexpr double kMaxCoordinate = 1e6;
+// Coordinates and sizes beyond the physics' world are refused, as written and as composed.
+constexpr double kMaxCoordinate = kWorldLimit;
 
 struct PendingObject {
   Object* object;
@@ -53,6 +54,8 @@ class Loader {
       return;
     }
     for (std::size_t i = 0; i < objects->size(); ++i) add_object((*objects)[i], json_index("objects", i), nullptr, 0);
+    // Composed before any body is made: Box2D must never see a world value out of range.
+    for (const PendingObject& p : pending_) check_world(p);
     // Bodies before components, whose body fields refer to them; buttons after, since they name
     // components of objects anywhere in the file.
     for (const PendingObject& p : pending_) read_physics(*p.node, p.place, *p.object);
@@ -399,11 +402,51 @@ class Loader {
     scene_.set_feedback(std::move(rows));
   }
 
+  // World values multiply down the tree: each level's numbers may be in range and their product
+  // not. Only the outermost object out of range is reported; its descendants follow from it.
+  void check_world(const PendingObject& p) {
+    const Object* parent = p.object->parent();
+    if (parent != nullptr && outside_world_.contains(parent)) {
+      outside_world_.insert(p.object);
+      return;
+    }
+    const Vec3 scale = p.object->world_scale();
+    const Vec3 position = p.object->position();
+    const bool scale_ok = within_world(scale);
+    if (scale_ok && within_world(position)) return;
+    outside_world_.insert(p.object);
+    problem(p.place, std::string("the world ") + (scale_ok ? "position" : "scale") + " of \"" + p.object->label_name() +
+                         "\" is " + vector_text(scale_ok ? position : scale) + world_range());
+  }
+
+  static std::string limit_text() { return std::to_string(static_cast<long>(kWorldLimit)); }
+
+  static std::string world_range() {
+    return " (its parents' scales and positions composed with its own); world values must be finite and at most " +
+           limit_text() + " in size";
+  }
+
+  static std::string vector_text(Vec3 v) {
+    std::string out = "[";
+    for (float c : {v.x, v.y, v.z}) {
+      if (out.size() > 1) out += ", ";
+      out += std::isfinite(c) ? dump_line(float_json(c)) : std::isnan(c) ? "NaN" : c > 0 ? "inf" : "-inf";
+    }
+    return out + "]";
+  }
+
   void read_physics(const json& node, const std::string& place, Object& object) {
     std::optional<BodySpec> body;
     std::optional<ColliderSpec> collider;
     if (auto it = node.find("body"); it != node.end()) body = read_body(*it, json_key(place, "body"));
     if (auto it = node.find("collider"); it != node.end()) collider = read_collider(*it, json_key(place, "collider"));
+    if (collider && !outside_world_.contains(&object) && !collider_within_world(*collider, object.world_scale())) {
+      problem(json_key(place, "collider"), "scaled by the world scale " + vector_text(object.world_scale()) + " of \"" +
+                                               object.label_name() + "\", the collider's size, radius or offset is " +
+                                               "not finite or above " + limit_text() + " in the world");
+    }
+    // An object out of range still gets its body, brought into range, so that the fields that
+    // refer to it are checked too; the file is refused all the same.
     if (body || collider) scene_.add_physics(object, body, collider);
   }
 
@@ -565,6 +608,7 @@ class Loader {
   Scene& scene_;
   std::vector<PendingObject> pending_;
   const json* feedback_ = nullptr;
+  std::unordered_set<const Object*> outside_world_;
   StringMap<Object*> ids_;
   StringMap<std::vector<Object*>> names_;
 };

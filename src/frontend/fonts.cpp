@@ -1,11 +1,7 @@
 #include "frontend/fonts.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <iostream>
-
-#include <fontconfig/fontconfig.h>
 
 namespace boingy::frontend {
 
@@ -17,40 +13,10 @@ constexpr int kMaxPixels = 400;
 
 }  // namespace
 
-FontLibrary::FontLibrary() : config_(FcInitLoadConfigAndFonts()) {}
-
-FontLibrary::~FontLibrary() {
-  fonts_.clear();
-  if (config_ != nullptr) FcConfigDestroy(config_);
-}
-
-// fontconfig always answers with its best match, which for an unknown name is some other family:
-// `exact` says whether the match bears the family asked for.
-std::string FontLibrary::match(const std::string& family, bool& exact) const {
-  exact = false;
-  if (config_ == nullptr) return {};
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(config_, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(config_, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (found == nullptr) return {};
-  std::string file;
-  FcChar8* value = nullptr;
-  if (FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch) file = reinterpret_cast<const char*>(value);
-  for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-    if (strcasecmp(reinterpret_cast<const char*>(value), family.c_str()) == 0) exact = true;
-  }
-  FcPatternDestroy(found);
-  return file;
-}
-
 const std::string& FontLibrary::file_for(const std::string& family) {
   if (auto it = files_.find(family); it != files_.end()) return it->second;
   bool exact = false;
-  std::string file = match(family, exact);
+  std::string file = matcher_.match(family, exact);
   if (!exact && family != kDefaultFontFamily) {
     std::cerr << "boingy: no installed font matches \"" << family << "\"; its text is drawn with " << kDefaultFontFamily
               << '\n';

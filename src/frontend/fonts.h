@@ -7,21 +7,19 @@
 
 #include <SDL_ttf.h>
 
+#include "frontend/font_matcher.h"
 #include "frontend/sdl_handles.h"
-
-struct _FcConfig;
 
 namespace boingy::frontend {
 
 inline constexpr const char* kDefaultFontFamily = "DejaVu Sans";
 
-// Fonts by family name, found through fontconfig, opened once per file and pixel size. A name that
+// Fonts by family name, found by the platform's FontMatcher, opened once per file and pixel size. A name that
 // no installed font matches is not an error: its text is drawn with the default family, and stderr
 // says so once for that name.
 class FontLibrary {
  public:
-  FontLibrary();
-  ~FontLibrary();
+  FontLibrary() = default;
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
@@ -32,9 +30,8 @@ class FontLibrary {
  private:
   // The font file for a family, resolved once; empty when there is none.
   const std::string& file_for(const std::string& family);
-  std::string match(const std::string& family, bool& exact) const;
 
-  ::_FcConfig* config_ = nullptr;
+  FontMatcher matcher_;
   std::map<std::string, std::string, std::less<>> files_;
   std::map<std::pair<std::string, int>, FontHandle> fonts_;
   bool said_no_font_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frontend/text_entry.h"
+#include "scene/addressees.h"
 
 namespace boingy::frontend {
 
@@ -11,7 +12,7 @@ namespace {
 
 const Object* find_hero(const Scene& scene) {
   for (const auto& object : scene.objects()) {
-    if (object->name() == "Boingy") return object.get();
+    if (object->name() == addressee::kHero) return object.get();
   }
   return nullptr;
 }
@@ -237,17 +238,24 @@ void Game::escape() {
 void Game::focus(Object* field) {
   if (focused_ == field) return;
   focused_ = field;
-  // The rectangle tells an input method where to show its candidates, in window coordinates.
-  for (const Drawable& d : painter_.draw_list().items()) {
-    if (d.object != field) continue;
-    const Rect r = drawn_rect(d, painter_.projection(scene_));
-    const Letterbox box = window_.letterbox();
-    const Vec2 top_left = box.to_window({r.x, r.y});
-    SDL_Rect area{static_cast<int>(top_left.x), static_cast<int>(top_left.y), static_cast<int>(std::ceil(r.w * box.scale)),
-                  static_cast<int>(std::ceil(r.h * box.scale))};
+  // The rectangle tells an input method where to show its candidates.
+  if (const std::optional<Rect> r = window_rect(*field)) {
+    SDL_Rect area{static_cast<int>(r->x), static_cast<int>(r->y), static_cast<int>(std::ceil(r->w)),
+                  static_cast<int>(std::ceil(r->h))};
     SDL_SetTextInputRect(&area);
   }
   SDL_StartTextInput();
+}
+
+std::optional<Rect> Game::window_rect(const Object& object) const {
+  for (const Drawable& d : painter_.draw_list().items()) {
+    if (d.object != &object) continue;
+    const Rect r = drawn_rect(d, painter_.projection(scene_));
+    const Letterbox box = window_.letterbox();
+    const Vec2 top_left = box.to_window({r.x, r.y});
+    return Rect{top_left.x, top_left.y, r.w * box.scale, r.h * box.scale};
+  }
+  return std::nullopt;
 }
 
 void Game::end_focus() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/look.h"
@@ -33,6 +34,9 @@ class Game {
 
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame();
+
+  // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
+  std::optional<Rect> window_rect(const Object& object) const;
 
  private:
   // Handles one event; false when it asks the game to quit.

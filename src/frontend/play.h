@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/store.h"
 #include "scene/component_type.h"
 
 namespace boingy::frontend {
@@ -14,10 +15,14 @@ struct PlayOptions {
   // Without a store, default_store_path().
   std::optional<std::filesystem::path> store;
   std::optional<std::filesystem::path> settings;
+  // How the store journals, and what follows each commit: the platform's choice.
+  StoreOptions store_options;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,
 // 1 the store cannot be opened or no window can be had, 2 a scene or settings file that is not valid.
+// The desktop's loop returns when the window closes; the browser's (web/play.cpp) returns at once
+// and leaves the page's animation frames to run the game.
 int play(const PlayOptions& options, const Registry& registry);
 
 }  // namespace boingy::frontend

@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace boingy::frontend {
+#include "scene/text_label.h"
 
-// An input field takes at most this many characters: enough for any code or name the game asks for.
-inline constexpr std::size_t kMaxInputCharacters = 64;
+namespace boingy::frontend {
 
 // Appends what the player typed to a label's text, keeping the text valid UTF-8: invalid sequences
 // and control characters are dropped, and characters past `max_characters` in all are left off.

@@ -19,12 +19,15 @@
 
 #include "platform/browser.h"
 #include "platform/file_error.h"
+#include "scene/text_label.h"
 
 namespace boingy {
 
 namespace {
 
 constexpr std::size_t max_file_size = 1024 * 1024;
+// An address in a message is cut here: the reason says where in it the fault lies.
+constexpr std::size_t max_quoted_address = 200;
 
 // A problem plus where it sits in the file, so that several are reported in reading order.
 struct Found {
@@ -65,11 +68,21 @@ bool is_bare_key(std::string_view key) {
 
 std::string key_place(std::string_view key) { return is_bare_key(key) ? std::string(key) : in_quotes(key); }
 
+// C0 controls, DEL and the C1 controls U+0080 to U+009F (UTF-8 0xc2 0x80 to 0xc2 0x9f): the
+// characters an input field never takes.
 bool has_control_character(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return c < 0x20 || c == 0x7f;
-  });
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) return true;
+    if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0) return true;
+  }
+  return false;
+}
+
+// Characters, not bytes: the text is valid UTF-8 (the TOML reader refuses anything else).
+std::size_t character_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -184,6 +197,10 @@ void read_promo_codes(const toml::node& node, Settings& settings, Problems& prob
     } else if (has_control_character(code->get())) {
       // Nobody can type these into the code field, so the code could never be entered.
       problems.add(element.source(), place, "a promo code cannot contain control characters");
+    } else if (const std::size_t length = character_count(code->get()); length > kMaxInputCharacters) {
+      problems.add(element.source(), place,
+                   "a promo code is at most " + std::to_string(kMaxInputCharacters) +
+                       " characters, as many as the code field takes; this one has " + std::to_string(length));
     } else if (i < settings.promo_codes.size()) {
       settings.promo_codes[i] = code->get();
     }
@@ -198,9 +215,8 @@ void read_social_url(const toml::node& node, Settings& settings, Problems& probl
   }
   const std::string& address = url->get();
   // An empty address states the default, "no social-network page", explicitly.
-  if (!address.empty() && !is_web_address(address)) {
-    problems.add(node.source(), "social_url",
-                 in_quotes(address) + " is not a web address; only http and https addresses are opened");
+  if (const std::optional<std::string> why = web_address_refusal(address); !address.empty() && why) {
+    problems.add(node.source(), "social_url", in_quotes(address, max_quoted_address) + " is not a web address: " + *why);
     return;
   }
   settings.social_url = address;

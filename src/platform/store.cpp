@@ -36,6 +36,8 @@ constexpr const char* upsert_sql =
 
 // Long enough to ride out another connection's checkpoint, short enough not to freeze a frame.
 constexpr int busy_timeout_ms = 200;
+// The last commit, at quit, may wait longer for another program's lock: what it fails to write is lost.
+constexpr int quit_timeout_ms = 3000;
 
 // An SQLite call failed; `code` is SQLite's extended result code.
 class SqlError : public std::runtime_error {
@@ -53,15 +55,8 @@ class NotAStore : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using Db = SqliteDb;
+using Stmt = SqliteStatement;
 
 [[noreturn]] void fail(sqlite3* db, int rc, std::string_view doing) {
   const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -254,12 +249,15 @@ Opened inspect_with(const std::string& name, int flags) {
 }
 
 // A file we may not write is still read when it can be: the player sees their progress, and is
-// told it will not be saved. Commits then fail and report, like any other failed save.
-Opened inspect(const fs::path& path) {
-  try {
-    return inspect_with(sqlite_name(path), SQLITE_OPEN_READWRITE);
-  } catch (const SqlError& e) {
-    if (!is_access_error(e.code())) throw;
+// told it will not be saved. Commits then fail and report, like any other failed save. Without
+// `writable` the file is only ever read.
+Opened inspect(const fs::path& path, bool writable) {
+  if (writable) {
+    try {
+      return inspect_with(sqlite_name(path), SQLITE_OPEN_READWRITE);
+    } catch (const SqlError& e) {
+      if (!is_access_error(e.code())) throw;
+    }
   }
   try {
     return inspect_with(sqlite_name(path), SQLITE_OPEN_READONLY);
@@ -354,39 +352,125 @@ fs::path move_aside(const fs::path& path) {
 }
 
 // Puts a complete file at `path` in one rename, so `path` never holds half of one.
-void install(const fs::path& temporary, const fs::path& path) {
+void put_in_place(const fs::path& temporary, const fs::path& path) {
   sync_file(temporary);
   rename_file(temporary, path);
   sync_folder_of(path);
 }
 
+// What stands at `path` when it is not a regular file, as words for a message; nothing when it is
+// one or nothing is there. lstat only: opening a FIFO would wait for a writer, and a device or
+// socket is never ours to open, rename or replace.
+std::optional<std::string> not_a_file(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (S_ISCHR(info.st_mode)) return "a character device";
+  if (S_ISBLK(info.st_mode)) return "a block device";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+// The files beside the store that it makes and reads itself: each must be a regular file or absent.
+constexpr std::string_view beside_store[] = {"-wal", "-shm", "-journal", ".bak", ".lock"};
+
+// The file a store path names. A symbolic link is followed, through every link of a chain, to the
+// file it leads to; that file is the store, and its lock, backup and set-aside files lie beside it,
+// so the link itself is never replaced. A link leading into a folder that does not exist is
+// refused: the game creates the folders of a path it is given, never those a link points into.
+fs::path store_file_of(const fs::path& given) {
+  fs::path path = given;
+  for (int links = 0;; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    // The kernel's own limit: a longer chain is surely a loop.
+    if (links == 40) throw StoreError(given.string() + ": too many levels of symbolic links (a loop?)");
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) throw StoreError(given.string() + ": cannot read the symbolic link " + path.string() + ": " + ec.message());
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  if (path != given && !fs::is_directory(fs::absolute(path).parent_path())) {
+    throw StoreError(given.string() + " is a symbolic link to " + path.string() +
+                     ", whose folder does not exist; nothing was changed");
+  }
+  return path;
+}
+
+// Refuses a store whose file, or a file beside it, is something else than a regular file.
+void check_file_kinds(const fs::path& given, const fs::path& path) {
+  const std::string named = path == given ? path.string() : given.string() + " (a symbolic link to " + path.string() + ")";
+  if (auto kind = not_a_file(path)) {
+    throw StoreError(named + " is " + *kind + ", not a file: a progress store is a regular file; nothing was changed");
+  }
+  for (std::string_view suffix : beside_store) {
+    const fs::path file = with_suffix(path, suffix);
+    if (auto kind = not_a_file(file)) {
+      throw StoreError(named + ": its file " + file.string() + " is " + *kind +
+                       ", not a file: move it away; nothing was changed");
+    }
+  }
+}
+
+// A file written under a temporary name beside its real one, "<name>.new". Only the store's lock
+// holder makes one, so the name is never shared; whatever an earlier, killed launch left under it
+// is removed first, and the file and its journals are removed again unless it was installed.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const fs::path& real) : real_(real), path_(with_suffix(real, ".new")) { remove_all_of(); }
+  ~TemporaryFile() {
+    if (installed_) return;
+    try {
+      remove_all_of();
+    } catch (const StoreError&) {
+      // Nothing more can be done; the next launch tries again.
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const fs::path& path() const { return path_; }
+  void install() {
+    put_in_place(path_, real_);
+    installed_ = true;
+  }
+
+ private:
+  void remove_all_of() {
+    remove_if_present(path_);
+    for (std::string_view suffix : companions) remove_if_present(with_suffix(path_, suffix));
+  }
+
+  fs::path real_;
+  fs::path path_;
+  bool installed_ = false;
+};
+
 void create_fresh(const fs::path& path) {
-  const fs::path temporary = with_suffix(path, ".new");
-  remove_if_present(temporary);
-  remove_if_present(with_suffix(temporary, "-journal"));
+  TemporaryFile temporary(path);
   {
-    Db db = open_db(sqlite_name(temporary), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Db db = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     exec(db.get(), create_table_sql);
   }
-  install(temporary, path);
+  temporary.install();
 }
 
 void restore(const fs::path& backup, const fs::path& path) {
-  const fs::path temporary = with_suffix(path, ".new");
+  TemporaryFile temporary(path);
   std::error_code ec;
-  fs::copy_file(backup, temporary, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw StoreError("cannot copy " + backup.string() + " to " + temporary.string() + ": " + ec.message());
-  install(temporary, path);
+  fs::copy_file(backup, temporary.path(), fs::copy_options::overwrite_existing, ec);
+  if (ec) throw StoreError("cannot copy " + backup.string() + " to " + temporary.path().string() + ": " + ec.message());
+  temporary.install();
 }
 
 // Writes a checked copy of the open store to `backup` through a temporary name. The copy is left
 // in rollback-journal mode so that it can be read, and copied, as one self-contained file.
 void write_backup(sqlite3* db, const fs::path& backup) {
-  const fs::path temporary = with_suffix(backup, ".new");
-  remove_if_present(temporary);
-  remove_if_present(with_suffix(temporary, "-journal"));
+  TemporaryFile temporary(backup);
   {
-    Db copy = open_db(sqlite_name(temporary), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Db copy = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup* job = sqlite3_backup_init(copy.get(), "main", db, "main");
     if (job == nullptr) fail(copy.get(), sqlite3_errcode(copy.get()), "cannot start the backup");
     const int stepped = sqlite3_backup_step(job, -1);
@@ -395,23 +479,52 @@ void write_backup(sqlite3* db, const fs::path& backup) {
     if (finished != SQLITE_OK) fail(copy.get(), finished, "cannot finish the backup");
     exec(copy.get(), "PRAGMA journal_mode=DELETE");
   }
-  inspect_with(sqlite_name(temporary), SQLITE_OPEN_READONLY);
-  install(temporary, backup);
+  inspect_with(sqlite_name(temporary.path()), SQLITE_OPEN_READONLY);
+  temporary.install();
 }
 
 }  // namespace
+
+void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 // What is found at the path decides what happens, and nothing found there is ever destroyed:
 //  - a sound store: used as it is;
 //  - no file: a fresh store, unless a backup exists (the file went missing): then the backup;
 //  - anything else, an empty file included: set aside, then the backup or else a fresh store;
-//  - a sound store we may not write: read, and every commit fails and is reported.
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report) {
+//  - a sound store we may not write: read, and every commit fails and is reported;
+//  - something that is not a regular file (a folder, a FIFO, a device), there or beside it: refused.
+// All of it happens under the store's lock, taken first: one process owns the store, its backup and
+// its set-aside files from before the first read until it closes the store.
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter report, StoreOptions options) {
   if (!report) report = [](const std::string&) {};
+  const fs::path path = store_file_of(given);
+  // Before anything is made: a path that is not a file is refused as it was found.
+  check_file_kinds(given, path);
   const fs::path folder = fs::absolute(path).parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw StoreError(path.string() + ": cannot create the folder " + folder.string() + ": " + ec.message());
+
+  const fs::path lock_path = with_suffix(path, ".lock");
+  FileLock lock;
+  try {
+    lock = FileLock::take(lock_path);
+  } catch (const std::exception& e) {
+    throw StoreError(path.string() + ": " + e.what());
+  }
+  // Again under the lock, as no one changes them now.
+  if (lock.state() == FileLock::State::held) check_file_kinds(given, path);
+  if (lock.state() == FileLock::State::busy) {
+    throw StoreInUse(path.string() + " is in use by another running game (it holds " + lock_path.string() +
+                     "); close that game first");
+  }
+  // Without the lock nothing here may change: only a folder we cannot write keeps us from making
+  // the lock file, and there the store can at best be read.
+  const bool may_change = lock.state() == FileLock::State::held;
+  auto unchangeable = [&](const std::string& what) {
+    return StoreError(what + ", and nothing can be changed there without the lock (" + lock.reason() + ")");
+  };
 
   const fs::path backup = with_suffix(path, ".bak");
   Opened opened;
@@ -422,9 +535,10 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
       const std::vector<fs::path> found_beside = existing_companions(path);
       try {
         if (fs::is_regular_file(path) && fs::file_size(path) == 0) throw NotAStore("the file is empty");
-        opened = inspect(path);
+        opened = inspect(path, may_change);
       } catch (const NotAStore& e) {
         trouble = path.string() + " is not a valid preference store (" + e.what() + ")";
+        if (!may_change) throw unchangeable(trouble);
         remove_companions_made_since(path, found_beside);
         try {
           trouble += "; moved it to " + move_aside(path).string();
@@ -432,6 +546,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
           throw StoreError(trouble + " and cannot be set aside: " + moving.what());
         }
       }
+    } else if (!may_change) {
+      throw unchangeable(path.string() + " does not exist");
     } else if (any_companion_exists(path)) {
       // Journal files without their store would be replayed into the next store made here.
       const fs::path moved = move_aside(path);
@@ -458,16 +574,19 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
         outcome = "there is no backup; starting with empty progress";
       }
       if (!restored) create_fresh(path);
-      opened = inspect(path);
+      opened = inspect(path, true);
       if (!trouble.empty()) report(trouble + "; " + outcome);
     }
 
     if (opened.read_only) {
-      report(path.string() + " can only be read; progress will be shown but not saved");
+      report(path.string() + " can only be read" + (may_change ? "" : " (" + lock.reason() + ")") +
+             "; progress will be shown but not saved");
     } else {
-      Stmt mode = prepare(opened.db.get(), "PRAGMA journal_mode=WAL");
-      if (!step(opened.db.get(), mode.get(), "PRAGMA journal_mode=WAL") || column_text(mode.get(), 0) != "wal") {
-        throw StoreError(path.string() + ": cannot switch the store to WAL mode");
+      const std::string journal = options.journal == StoreJournal::Wal ? "wal" : "delete";
+      const std::string pragma = "PRAGMA journal_mode=" + journal;
+      Stmt mode = prepare(opened.db.get(), pragma.c_str());
+      if (!step(opened.db.get(), mode.get(), pragma.c_str()) || column_text(mode.get(), 0) != journal) {
+        throw StoreError(path.string() + ": cannot switch the store to journal mode " + journal);
       }
     }
     exec(opened.db.get(), "PRAGMA synchronous=FULL");
@@ -479,28 +598,79 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, Reporter report
     throw StoreError(path.string() + ": " + e.what() + (trouble.empty() ? "" : " (after: " + trouble + ")"));
   }
 
-  try {
-    write_backup(opened.db.get(), backup);
-  } catch (const std::exception& e) {
-    if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
+  if (may_change) {
+    try {
+      write_backup(opened.db.get(), backup);
+    } catch (const std::exception& e) {
+      if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
+    }
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, opened.db.release(), std::move(report)));
+  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(opened.db), std::move(report),
+                                                 std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, sqlite3* db, Reporter report)
-    : path_(std::move(path)), db_(db), report_(std::move(report)) {}
+PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report, std::function<void()> after_commit)
+    : lock_(std::move(lock)),
+      path_(std::move(path)),
+      db_(std::move(db)),
+      report_(std::move(report)),
+      after_commit_(std::move(after_commit)) {}
 
 PrefStore::~PrefStore() {
+  if (!db_) return;  // moved from, or closed
   try {
-    commit();
+    if (auto lost = close()) report_(*lost);
   } catch (...) {
     // A destructor must not throw; the failure has been reported where it could be.
   }
-  sqlite3_finalize(upsert_);
-  sqlite3_close_v2(db_);
+}
+
+std::optional<std::string> PrefStore::close() {
+  if (!db_) return std::nullopt;
+  std::optional<std::string> lost;
+  sqlite3_busy_timeout(db_.get(), quit_timeout_ms);
+  // Not commit(): its message promises a retry that will not come.
+  if (const std::optional<std::string> failure = pending_.empty() ? std::nullopt : write_pending()) {
+    std::string keys;
+    std::size_t listed = 0;
+    for (const auto& [key, value] : pending_) {
+      if (listed++ == 8) {
+        keys += ", ...";
+        break;
+      }
+      keys += (keys.empty() ? "" : ", ") + std::string(key) + " = " + std::to_string(value);
+    }
+    const std::size_t n = pending_.size();
+    lost = path_.string() + ": progress could not be saved: " + std::to_string(n) +
+           (n == 1 ? " value was not written and is lost (" : " values were not written and are lost (") + keys +
+           "); the last try failed: " + *failure;
+  }
+  upsert_.reset();
+  db_.reset();
+  lock_ = FileLock();
+  return lost;
+}
+
+PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
+  // The old state goes into a temporary, which commits and closes it as it is destroyed.
+  PrefStore(std::move(other)).swap(*this);
+  return *this;
+}
+
+void PrefStore::swap(PrefStore& other) noexcept {
+  using std::swap;
+  swap(lock_, other.lock_);
+  swap(path_, other.path_);
+  swap(db_, other.db_);
+  swap(upsert_, other.upsert_);
+  swap(report_, other.report_);
+  swap(after_commit_, other.after_commit_);
+  swap(values_, other.values_);
+  swap(pending_, other.pending_);
+  swap(last_failure_, other.last_failure_);
 }
 
 std::int32_t PrefStore::get_int(std::string_view key, std::int32_t fallback) const {
@@ -528,10 +698,27 @@ std::optional<std::int32_t> PrefStore::find(std::string_view key) const {
 
 bool PrefStore::commit() {
   if (pending_.empty()) return true;
+  if (!db_) return false;  // moved from
+  const std::optional<std::string> failure = write_pending();
+  if (!failure) {
+    last_failure_.clear();
+    return true;
+  }
+  // The engine commits often; one line per kind of failure is enough for the player.
+  if (*failure != last_failure_) {
+    last_failure_ = *failure;
+    report_(path_.string() + ": progress could not be saved (" + *failure +
+            "); the unsaved changes are held in memory and saving will be retried");
+  }
+  return false;
+}
+
+std::optional<std::string> PrefStore::write_pending() {
+  sqlite3* const db = db_.get();
   std::string failure;
   try {
-    exec(db_, "BEGIN IMMEDIATE");
-    if (upsert_ == nullptr) upsert_ = prepare(db_, upsert_sql).release();
+    exec(db, "BEGIN IMMEDIATE");
+    if (!upsert_) upsert_ = prepare(db, upsert_sql);
     // Reset however the loop ends, and unbound: the keys bound are pending_'s, cleared below.
     struct Done {
       sqlite3_stmt* stmt;
@@ -539,27 +726,22 @@ bool PrefStore::commit() {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
       }
-    } done{upsert_};
+    } done{upsert_.get()};
     for (const auto& [key, value] : pending_) {
-      sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      sqlite3_bind_int(upsert_, 2, value);
-      step(db_, upsert_, "saving a value");
-      sqlite3_reset(upsert_);
+      sqlite3_bind_text(done.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(done.stmt, 2, value);
+      step(db, done.stmt, "saving a value");
+      sqlite3_reset(done.stmt);
     }
-    exec(db_, "COMMIT");
+    exec(db, "COMMIT");
     pending_.clear();
-    last_failure_.clear();
-    return true;
   } catch (const SqlError& e) {
     failure = e.what();
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
   }
-  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  // The engine commits often; one line per kind of failure is enough for the player.
-  if (failure != last_failure_) {
-    last_failure_ = failure;
-    report_(path_.string() + ": progress could not be saved (" + failure + "); it is kept and saving will be retried");
-  }
-  return false;
+  if (after_commit_) after_commit_();
+  return std::nullopt;
 }
 
 std::filesystem::path default_store_path() {

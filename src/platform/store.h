@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_lock.h"
 #include "scene/store.h"
 
 struct sqlite3;
@@ -17,10 +18,37 @@ struct sqlite3_stmt;
 
 namespace boingy {
 
+// Owning handles of SQLite's objects: each closes its object once, however its owner ends.
+struct SqliteCloser {
+  void operator()(sqlite3* db) const;
+};
+using SqliteDb = std::unique_ptr<sqlite3, SqliteCloser>;
+struct SqliteFinalizer {
+  void operator()(sqlite3_stmt* stmt) const;
+};
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
+
 // The store cannot be opened at all (for example its folder cannot be created).
 class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// How the store journals its commits. WAL appends each commit to a -wal file beside the store; a
+// rollback journal (deleted after each commit) leaves the store one self-contained file between
+// commits, which is what a platform that copies the file elsewhere after each commit wants.
+enum class StoreJournal { Wal, Rollback };
+
+struct StoreOptions {
+  StoreJournal journal = StoreJournal::Wal;
+  // Called after each commit that wrote something, close()'s last one included.
+  std::function<void()> after_commit;
+};
+
+// Another running game holds the store: it is never opened twice at once.
+class StoreInUse : public StoreError {
+ public:
+  using StoreError::StoreError;
 };
 
 // The preference store: one SQLite file holding a table of key to 32-bit signed integer, in WAL
@@ -32,15 +60,30 @@ class StoreError : public std::runtime_error {
 // integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
 // made at the last good open is restored (or a fresh store is begun when there is none), and the
 // reporter is told. After every good open a fresh backup is written beside the store.
+//
+// One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
+// renames anything and the store holds it until it is destroyed. Two games on one store would each
+// write their own balance over the other's; a second open throws StoreInUse instead.
 class PrefStore final : public Store {
  public:
   // Receives one line for each thing the player must be told (a store set aside, a failed commit).
   using Reporter = std::function<void(const std::string&)>;
 
-  // Opens the store at `path`, creating it and its folder when absent. Throws StoreError when no
-  // usable store can be had.
-  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report);
-  ~PrefStore() override;  // commits what is pending
+  // Opens the store at `path`, creating it and its folder when absent. A symbolic link is followed
+  // to the file it leads to (created when absent, in a folder that must exist), and that file's
+  // folder holds the lock, the backup and whatever is set aside: the link stays a link. Throws
+  // StoreInUse when another open store holds it, StoreError when no usable store can be had,
+  // among others when the path, or a file beside it, is not a regular file (a folder, a FIFO, a
+  // socket, a device): such a path is left exactly as it was.
+  static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Reporter report, StoreOptions options = {});
+  ~PrefStore() override;  // close()s, and reports what close() could not save
+
+  // One connection has one owner: a copy would close it twice. A store moved from holds nothing
+  // and commits nothing; one assigned to commits its own pending writes first, as if destroyed.
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+  PrefStore(PrefStore&& other) noexcept = default;
+  PrefStore& operator=(PrefStore&& other) noexcept;
 
   std::int32_t get_int(std::string_view key, std::int32_t fallback) const override;
   void set_int(std::string_view key, std::int32_t value) override;
@@ -49,23 +92,37 @@ class PrefStore final : public Store {
   std::optional<std::int32_t> find(std::string_view key) const;
   bool has_pending() const { return !pending_.empty(); }
 
-  // Writes the pending values in one transaction. On failure they stay pending, to be retried by
-  // the next commit, and the failure is reported. Returns whether nothing is left pending.
+  // Writes the pending values in one transaction, waiting a fifth of a second at most for another
+  // program's lock. On failure they stay pending, held in memory to be retried by the next commit,
+  // and the failure is reported. Returns whether nothing is left pending.
   bool commit();
+
+  // The last commit, at quit: waits a few seconds at most for another program's lock, then closes
+  // the store and releases it. Returns, when something could not be written, one line that says so
+  // plainly: "PATH: progress could not be saved: N values were not written and are lost (...)".
+  // The store takes no writes after it.
+  std::optional<std::string> close();
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  PrefStore(std::filesystem::path path, sqlite3* db, Reporter report);
+  PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report, std::function<void()> after_commit);
+  // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
+  std::optional<std::string> write_pending();
+  void swap(PrefStore& other) noexcept;
 
+  // First, so released last, once the connection is closed.
+  FileLock lock_;
   std::filesystem::path path_;
-  sqlite3* db_ = nullptr;
+  SqliteDb db_;
   // The upsert every commit runs, prepared at the first commit and kept: preparing it costs more
-  // than writing a save's values.
-  sqlite3_stmt* upsert_ = nullptr;
+  // than writing a save's values. Declared after db_, so finalized before it is closed.
+  SqliteStatement upsert_;
   Reporter report_;
+  std::function<void()> after_commit_;
   std::map<std::string, std::int32_t, std::less<>> values_;
-  // The writes since the last commit; the keys are views of values_'s.
+  // The writes since the last commit; the keys are views of values_'s. Moving or swapping a map
+  // moves no node, so the views stay good when the store is moved.
   std::map<std::string_view, std::int32_t> pending_;
   // The last failed commit's reason, so that a failure repeating every frame is reported once.
   std::string last_failure_;

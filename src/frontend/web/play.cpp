@@ -1,0 +1,92 @@
+// The web build's `boingy play`: the browser's animation frames drive the game, and the page keeps
+// the store in IndexedDB (web/pre.js).
+#include "frontend/play.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "frontend/session.h"
+
+namespace boingy::frontend {
+
+namespace {
+
+// The page's side of the platform, in web/pre.js.
+EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); });
+EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); });
+EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); });
+
+// The session the browser's frames run, for the probe; null before it opens and after it closes.
+PlaySession* running = nullptr;
+
+void run_frame(void* arg) {
+  auto* session = static_cast<PlaySession*>(arg);
+  const double start = emscripten_get_now();
+  if (!session->frame()) {
+    emscripten_cancel_main_loop();
+    running = nullptr;
+    delete session;  // says on stderr what could not be saved, if anything
+    return;
+  }
+  frame_done(emscripten_get_now() - start);
+}
+
+nlohmann::json probe_object(const PlaySession& session, const std::string& name) {
+  const Object* found = nullptr;
+  for (const auto& object : session.scene().objects()) {
+    if (object->name() == name && (found == nullptr || (!found->visible() && object->visible()))) found = object.get();
+  }
+  if (found == nullptr) return nullptr;
+  const Vec3 p = found->position();
+  nlohmann::json out{{"visible", found->visible()}, {"position", {p.x, p.y}}, {"velocity", nullptr}, {"rect", nullptr}};
+  if (found->body() != nullptr) out["velocity"] = {found->body()->velocity().x, found->body()->velocity().y};
+  if (const std::optional<Rect> r = session.game().window_rect(*found)) out["rect"] = {r->x, r->y, r->w, r->h};
+  return out;
+}
+
+}  // namespace
+
+// What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
+// names, one a line; of several objects of a name, the first shown in the scene, else the first.
+// Returns JSON: the frame count, the time scale, the store's "Coins", and for each name its shown
+// state, world position, body velocity and where it was drawn (in the page's CSS pixels).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names) {
+  static std::string answer;
+  if (running == nullptr) return "null";
+  nlohmann::json objects = nlohmann::json::object();
+  std::istringstream lines(names != nullptr ? names : "");
+  for (std::string name; std::getline(lines, name);) objects[name] = probe_object(*running, name);
+  Scene& scene = running->scene();
+  answer = nlohmann::json{{"frame", scene.frames()},
+                          {"timeScale", scene.time_scale()},
+                          {"coins", scene.store().get_int("Coins", 0)},
+                          {"objects", objects}}
+               .dump();
+  return answer.c_str();
+}
+
+int play(const PlayOptions& options, const Registry& registry) {
+  PlayOptions web = options;
+  // The page copies the store's folder to IndexedDB after each commit: a rollback journal leaves
+  // the store one whole file between commits, in the desktop's format.
+  web.store_options.journal = StoreJournal::Rollback;
+  web.store_options.after_commit = [] { save_store_in_browser(); };
+  int code = 0;
+  std::unique_ptr<PlaySession> session = PlaySession::open(web, registry, code);
+  if (!session) {
+    show_failure();
+    return code;
+  }
+  // The browser calls back after this function and main have returned, which is why the session
+  // is on the heap; it is deleted when the player quits. 0 frames a second: at the display's rate.
+  running = session.release();
+  emscripten_set_main_loop_arg(run_frame, running, 0, 0);
+  return 0;
+}
+
+}  // namespace boingy::frontend

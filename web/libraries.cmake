@@ -1,0 +1,33 @@
+# The web build's libraries and compiler options, included by the top-level CMakeLists.txt before
+# any target. scripts/web passes the prefix of scripts/web-deps as CMAKE_PREFIX_PATH and
+# CMAKE_FIND_ROOT_PATH, so find_package finds SDL2, Box2D and SQLite there and nowhere else.
+
+# The engine's wiring errors are C++ exceptions; emscripten leaves exceptions off unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# nlohmann-json and toml++ are headers only: Debian's own are used, through a folder that holds
+# just those two, so that no other header of the desktop's /usr/include can reach a wasm build.
+set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
+foreach(dir nlohmann toml++)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: scripts/install-deps web installs it")
+  endif()
+  file(MAKE_DIRECTORY ${host_headers})
+  file(CREATE_LINK /usr/include/${dir} ${host_headers}/${dir} SYMBOLIC)
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${host_headers})
+add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
+target_include_directories(tomlplusplus::tomlplusplus INTERFACE ${host_headers})
+
+# Built static, SDL2_image and SDL2_ttf name their targets with "-static"; the front end links the
+# usual names.
+find_package(SDL2 REQUIRED)
+foreach(lib SDL2_image SDL2_ttf)
+  find_package(${lib} REQUIRED)
+  if(NOT TARGET ${lib}::${lib})
+    add_library(${lib}::${lib} INTERFACE IMPORTED)
+    target_link_libraries(${lib}::${lib} INTERFACE ${lib}::${lib}-static)
+  endif()
+endforeach()
