@@ -1,5 +1,6 @@
 // Where things land: the letterbox that fits the logical screen into a window (checked against
-// SDL's own), and which button or input field the pointer finds, in screen and world space.
+// SDL's own), which button or input field the pointer finds, in screen and world space, and how
+// much of the view's veil covers the world.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "frontend/draw_list.h"
 #include "frontend/geometry.h"
 #include "platform/calendar.h"
+#include "runner/boingey_controlls.h"
 
 namespace {
 
@@ -111,8 +113,13 @@ constexpr const char* kScene = R"({
       {"name": "Panel", "position": [-120, 60], "button": "MainCamera.Pause.ContinueGame", "look": {"size": [40, 20]},
        "children": [{"name": "Caption", "text": {"value": "go"}, "look": {"size": [40, 20]}}]},
       {"name": "Field", "position": [100, -60], "input": true, "look": {"size": [80, 20]}},
-      {"name": "OverCrate", "position": [40, 20], "button": "MainCamera.Pause.ContinueGame", "look": {"size": [4, 4], "layer": -100}}
-    ]}
+      {"name": "OverCrate", "position": [40, 20], "button": "MainCamera.Pause.ContinueGame", "look": {"size": [4, 4], "layer": -100}},
+      {"name": "WhileGhost", "position": [-20, -20], "button": "MainCamera.Pause.ContinueGame",
+       "look": {"size": [10, 10], "while": {"shown": "Ghost"}}},
+      {"name": "WhileLevel", "position": [20, -20], "button": "MainCamera.Pause.ContinueGame",
+       "look": {"size": [10, 10], "while": {"field": "Levels.BoingeyControlls.speedUp", "at_least": 3}}}
+    ]},
+    {"name": "Levels", "components": [{"type": "BoingeyControlls"}]}
   ]})";
 
 class HitTest : public testing::Test {
@@ -174,6 +181,24 @@ TEST_F(HitTest, FindsTheTopmostShownButtonOrFieldUnderThePointer) {
   for (const Case& c : cases) EXPECT_EQ(hit(c.at), c.expected) << c.why << " at (" << c.at.x << ", " << c.at.y << ")";
 }
 
+TEST_F(HitTest, AButtonWhoseLooksWhileDoesNotHoldIsNotThere) {
+  auto& levels = [&]() -> BoingeyControlls& {
+    for (Component* c : named("Levels").components()) return static_cast<BoingeyControlls&>(*c);
+    throw std::runtime_error("no controls");
+  }();
+  // WhileGhost: 10x10 pixels from (135, 105), drawn while Ghost is shown; WhileLevel from (175,
+  // 105), while the speed levels bought are at least 3.
+  EXPECT_EQ(hit({140, 110}), "nothing") << "Ghost is hidden";
+  named("Ghost").show();
+  EXPECT_EQ(hit({140, 110}), "WhileGhost");
+  levels.speedUp = 2;
+  EXPECT_EQ(hit({180, 110}), "nothing") << "2 is less than 3";
+  levels.speedUp = 3;
+  EXPECT_EQ(hit({180, 110}), "WhileLevel");
+  named("Hud").hide();
+  EXPECT_EQ(hit({180, 110}), "nothing") << "the condition does not show what the scene hides";
+}
+
 TEST_F(HitTest, WorldButtonsMoveWithTheCameraAndScreenButtonsStay) {
   named("MainCamera").set_position({11, 5, 0});
   EXPECT_EQ(hit({165, 55}), "Crate");
@@ -200,6 +225,38 @@ TEST_F(HitTest, TheCameraIsTheCameraControllCarrierBeforeMainCamera) {
     const DrawList list(*scene);
     EXPECT_FLOAT_EQ(list.projection(scene->view()).world({0, 5}).x, c.expected_x);
   }
+}
+
+// The view is 16 units wide (9 high at 320x180): no veil within one width of the target, all of it
+// from two, the way between in proportion; a view without a veil, or a camera that follows
+// nothing, never veils.
+TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromWhatItFollows) {
+  const std::string objects =
+      R"({"name": "Cam", "position": [0, 0], "components": [{"type": "CameraControll", "fields": {"target": "Hero"}}]},
+         {"name": "Hero", "position": [0, 0]})";
+  struct Case {
+    std::string view;
+    Vec3 hero;
+    float expected;
+  };
+  const std::string veiled = R"("veil": "#000000", )";
+  const Case cases[] = {
+      {veiled, {4.5f, 1, 0}, 0},   {veiled, {16, 0, 0}, 0},  {veiled, {0, -24, 0}, 0.5f},
+      {veiled, {32, 0, 0}, 1},     {veiled, {-1000, 0, 0}, 1}, {"", {1000, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view + std::to_string(c.hero.x) + ", " + std::to_string(c.hero.y));
+    testing_support::write_file(dir_ / "v.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
+    auto scene = load_scene(dir_ / "v.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    for (const auto& o : scene->objects()) {
+      if (o->name() == "Hero") o->set_position(c.hero);
+    }
+    EXPECT_FLOAT_EQ(DrawList(*scene).veil(scene->view()), c.expected);
+  }
+  testing_support::write_file(dir_ / "v.json", R"({"view": {"veil": "#000000"}, "objects": [
+      {"name": "Cam", "components": [{"type": "CameraControll"}]}, {"name": "Far", "position": [1000, 0]}]})");
+  auto alone = load_scene(dir_ / "v.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+  EXPECT_FLOAT_EQ(DrawList(*alone).veil(alone->view()), 0) << "a camera that follows nothing";
 }
 
 }  // namespace
