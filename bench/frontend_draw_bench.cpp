@@ -116,13 +116,16 @@ class BareFrame {
 
     sprites_.prepare_shown(list_, projection, f.screen.scale);
     const std::vector<Drawable>& items = list_.items();
+    bool veiled = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Drawable& d = items[i];
-      if (!d.object->visible()) continue;
+      if (d.screen && !veiled) veiled = add_veil(view);
+      if (!drawn_now(d)) continue;
       const Rect r = drawn_rect(d, projection);
       if (r.overlaps(screen)) add_body(d, r);
       if (d.object->text_label() != nullptr) add_label(i, d, r, projection);
     }
+    if (!veiled) add_veil(view);
   }
 
   void draw() const {
@@ -182,15 +185,28 @@ class BareFrame {
   void add_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p) {
     const int pixels = static_cast<int>(std::lround(label_pixels(d, p)));
     if (pixels < 1) return;
-    const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels);
+    const bool outlined = (d.look->text_outline & 0xffu) != 0;
+    const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels, outlined ? outline_thickness(pixels) : 0);
     if (!text.texture) return;
     const float cx = r.x + r.w / 2;
     const float cy = r.y + r.h / 2;
-    const SDL_FRect dst{std::round(cx - text.width / 2.0f), std::round(cy - text.height / 2.0f),
-                        static_cast<float>(text.width), static_cast<float>(text.height)};
+    const SDL_FRect dst = centred(cx, cy, text.width, text.height);
     if (!Rect{dst.x, dst.y, dst.w, dst.h}.overlaps(p.logical_screen())) return;
+    if (text.outline) {
+      ops_.push_back({text.outline.get(), centred(cx, cy, text.outline_width, text.outline_height),
+                      rgba(d.look->text_outline), SDL_FLIP_NONE});
+    }
     ops_.push_back({text.texture.get(), dst, rgba(d.look->text_color), SDL_FLIP_NONE});
     ++labels;
+  }
+
+  bool add_veil(const View& view) {
+    const float alpha = list_.veil(view);
+    if (alpha <= 0) return true;
+    SDL_Color c = rgba(*view.veil);
+    c.a = static_cast<Uint8>(std::lround(c.a * alpha));
+    ops_.push_back({nullptr, whole_, c, SDL_FLIP_NONE});
+    return true;
   }
 
   SDL_Renderer* renderer_;

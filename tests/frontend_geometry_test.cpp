@@ -1,6 +1,6 @@
 // Where things land: the logical screen that covers a window of any shape (and SDL's renderer
-// painting it to the edges), anchored screen space, and which button or input field the pointer
-// finds, in screen and world space.
+// painting it to the edges), anchored screen space, which button or input field the pointer finds,
+// in screen and world space, and how much of the view's veil covers the world.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "frontend/draw_list.h"
 #include "frontend/geometry.h"
 #include "platform/calendar.h"
+#include "runner/boingey_controlls.h"
 
 namespace {
 
@@ -159,8 +160,13 @@ constexpr const char* kScene = R"({
       {"name": "OverCrate", "position": [40, 20], "button": "MainCamera.Pause.ContinueGame", "look": {"size": [4, 4], "layer": -100}},
       {"name": "Corner", "position": [-150, 80], "look": {"anchor": "top-left"}, "children": [
         {"name": "CornerButton", "button": "MainCamera.Pause.ContinueGame", "look": {"size": [16, 16]}}
-      ]}
-    ]}
+      ]},
+      {"name": "WhileGhost", "position": [-20, -20], "button": "MainCamera.Pause.ContinueGame",
+       "look": {"size": [10, 10], "while": {"shown": "Ghost"}}},
+      {"name": "WhileLevel", "position": [20, -20], "button": "MainCamera.Pause.ContinueGame",
+       "look": {"size": [10, 10], "while": {"field": "Levels.BoingeyControlls.speedUp", "at_least": 3}}}
+    ]},
+    {"name": "Levels", "components": [{"type": "BoingeyControlls"}]}
   ]})";
 
 class HitTest : public testing::Test {
@@ -238,6 +244,24 @@ TEST_F(HitTest, OnAWiderScreenButtonsAreFoundWhereTheyAreDrawn) {
   for (const auto& c : cases) EXPECT_EQ(hit(c.at), c.expected) << "at (" << c.at.x << ", " << c.at.y << ")";
 }
 
+TEST_F(HitTest, AButtonWhoseLooksWhileDoesNotHoldIsNotThere) {
+  auto& levels = [&]() -> BoingeyControlls& {
+    for (Component* c : named("Levels").components()) return static_cast<BoingeyControlls&>(*c);
+    throw std::runtime_error("no controls");
+  }();
+  // WhileGhost: 10x10 pixels from (135, 105), drawn while Ghost is shown; WhileLevel from (175,
+  // 105), while the speed levels bought are at least 3.
+  EXPECT_EQ(hit({140, 110}), "nothing") << "Ghost is hidden";
+  named("Ghost").show();
+  EXPECT_EQ(hit({140, 110}), "WhileGhost");
+  levels.speedUp = 2;
+  EXPECT_EQ(hit({180, 110}), "nothing") << "2 is less than 3";
+  levels.speedUp = 3;
+  EXPECT_EQ(hit({180, 110}), "WhileLevel");
+  named("Hud").hide();
+  EXPECT_EQ(hit({180, 110}), "nothing") << "the condition does not show what the scene hides";
+}
+
 TEST_F(HitTest, WorldButtonsMoveWithTheCameraAndScreenButtonsStay) {
   named("MainCamera").set_position({11, 5, 0});
   EXPECT_EQ(hit({165, 55}), "Crate");
@@ -264,6 +288,38 @@ TEST_F(HitTest, TheCameraIsTheCameraControllCarrierBeforeMainCamera) {
     const DrawList list(*scene);
     EXPECT_FLOAT_EQ(list.projection(scene->view(), fit_screen(320, 180, {320, 180})).world({0, 5}).x, c.expected_x);
   }
+}
+
+// The view is 16 units wide (9 high at 320x180): no veil within one width of the target, all of it
+// from two, the way between in proportion; a view without a veil, or a camera that follows
+// nothing, never veils.
+TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromWhatItFollows) {
+  const std::string objects =
+      R"({"name": "Cam", "position": [0, 0], "components": [{"type": "CameraControll", "fields": {"target": "Hero"}}]},
+         {"name": "Hero", "position": [0, 0]})";
+  struct Case {
+    std::string view;
+    Vec3 hero;
+    float expected;
+  };
+  const std::string veiled = R"("veil": "#000000", )";
+  const Case cases[] = {
+      {veiled, {4.5f, 1, 0}, 0},   {veiled, {16, 0, 0}, 0},  {veiled, {0, -24, 0}, 0.5f},
+      {veiled, {32, 0, 0}, 1},     {veiled, {-1000, 0, 0}, 1}, {"", {1000, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view + std::to_string(c.hero.x) + ", " + std::to_string(c.hero.y));
+    testing_support::write_file(dir_ / "v.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
+    auto scene = load_scene(dir_ / "v.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    for (const auto& o : scene->objects()) {
+      if (o->name() == "Hero") o->set_position(c.hero);
+    }
+    EXPECT_FLOAT_EQ(DrawList(*scene).veil(scene->view()), c.expected);
+  }
+  testing_support::write_file(dir_ / "v.json", R"({"view": {"veil": "#000000"}, "objects": [
+      {"name": "Cam", "components": [{"type": "CameraControll"}]}, {"name": "Far", "position": [1000, 0]}]})");
+  auto alone = load_scene(dir_ / "v.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+  EXPECT_FLOAT_EQ(DrawList(*alone).veil(alone->view()), 0) << "a camera that follows nothing";
 }
 
 }  // namespace

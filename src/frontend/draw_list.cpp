@@ -32,9 +32,13 @@ DrawList::DrawList(const Scene& scene) {
   });
 
   for (const auto& object : scene.objects()) {
-    for (const Component* c : object->components()) {
+    for (Component* c : object->components()) {
       if (c->type().name() == "CameraControll") {
         camera_ = object.get();
+        const FieldInfo* target = c->type().field("target");
+        if (target != nullptr && target->kind == FieldKind::Object) {
+          camera_target_ = static_cast<const Ref<Object>*>(target->address(*c));
+        }
         return;
       }
     }
@@ -54,6 +58,15 @@ Projection DrawList::projection(const View& view, const Screen& screen) const {
     at = {p.x, p.y};
   }
   return Projection(view, at, screen);
+}
+
+float DrawList::veil(const View& view) const {
+  if (!view.veil || camera_ == nullptr || camera_target_ == nullptr || camera_target_->get() == nullptr) return 0;
+  const Vec3 c = camera_->position();
+  const Vec3 t = camera_target_->get()->position();
+  const float width = view.height * static_cast<float>(view.logical_width) / static_cast<float>(view.logical_height);
+  const float away = std::hypot(t.x - c.x, t.y - c.y);
+  return std::clamp((away - width) / width, 0.0f, 1.0f);
 }
 
 Rect drawn_rect(const Drawable& d, const Projection& projection) {
@@ -82,7 +95,7 @@ Object* hit_test(const DrawList& list, const Scene& scene, const Projection& pro
   const std::vector<Drawable>& items = list.items();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     Object& object = *it->object;
-    if (!object.visible() || (scene.button(object) == nullptr && !object.is_input_field())) continue;
+    if (!drawn_now(*it) || (scene.button(object) == nullptr && !object.is_input_field())) continue;
     if (drawn_rect(*it, projection).contains(point)) return &object;
   }
   return nullptr;
@@ -91,7 +104,7 @@ Object* hit_test(const DrawList& list, const Scene& scene, const Projection& pro
 bool on_ui(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point) {
   if (hit_test(list, scene, projection, point) != nullptr) return true;
   for (const Drawable& d : list.items()) {
-    if (!d.screen || !d.object->visible()) continue;
+    if (!d.screen || !drawn_now(d)) continue;
     const TextLabel* label = d.object->text_label();
     const bool draws = !d.look->sprite.empty() || d.look->shape != Look::Shape::None || (label != nullptr && !label->text.empty());
     if (draws && drawn_rect(d, projection).contains(point)) return true;

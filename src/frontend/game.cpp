@@ -44,6 +44,7 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
       cues_(scene.sounds()),
       hero_(find_hero(scene)) {
   scene_.set_message_listener([this](const Object&, std::string_view message) { cues_.heard(message); });
+  scene_.set_cue_listener([this](Cue cue) { cues_.play(cue); });
   // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.
   SDL_StopTextInput();
   // Pads attached now and later each arrive as an SDL_CONTROLLERDEVICEADDED event. Without the
@@ -53,6 +54,7 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
 
 Game::~Game() {
   scene_.set_message_listener(nullptr);
+  scene_.set_cue_listener(nullptr);
   end_focus();
   pads_.clear();
   if (pads_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -16,6 +16,10 @@ namespace boingy::frontend {
 // A colour of a look, 0xRRGGBBAA, for SDL.
 SDL_Color rgba(std::uint32_t color);
 
+// A texture's rectangle of `width` x `height` pixels centred on (cx, cy), on whole pixels: how a
+// label and its outline are placed.
+SDL_FRect centred(float cx, float cy, int width, int height);
+
 // SDL draws no circles: the painter draws a circle as this disc, white with a soft one-pixel
 // edge, scaled and tinted.
 TextureHandle make_disc(SDL_Renderer* renderer);
@@ -47,6 +51,8 @@ class Painter {
 
  private:
   void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
+  // Covers the world with the view's veil as far as the camera is away from its target; true.
+  bool draw_veil(const View& view, const Rect& screen);
   void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
 
   SDL_Renderer* renderer_;
