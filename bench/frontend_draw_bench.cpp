@@ -2,8 +2,8 @@
 // the same textures into the same rectangles in the same order with bare SDL calls.
 //
 // As the runner's screenshot step draws: SDL's dummy video driver, a 1280x720 ARGB surface and a
-// software renderer on it (with the view's logical size set on the renderer should the scene's
-// differ). The scene is loaded with every game component and an in-memory store; one frame runs,
+// software renderer on it (the view's logical screen fitted to cover it, as the window does, should
+// the scene's logical size differ). The scene is loaded with every game component and an in-memory store; one frame runs,
 // the shown StartGame button is pressed when there is one, and 50 more frames run, so the frame
 // drawn is one of a run in progress.
 //
@@ -75,6 +75,7 @@ struct Frame {
   SurfaceHandle surface;
   RendererHandle renderer;
   FontLibrary fonts;
+  Screen screen;
   std::size_t errors = 0;
 
   Frame() {
@@ -87,9 +88,7 @@ struct Frame {
     renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
     if (!surface || !renderer) std::abort();
     const View& view = scene->view();
-    if (view.logical_width != kWidth || view.logical_height != kHeight) {
-      SDL_RenderSetLogicalSize(renderer.get(), view.logical_width, view.logical_height);
-    }
+    screen = fit_screen(kWidth, kHeight, {static_cast<float>(view.logical_width), static_cast<float>(view.logical_height)});
   }
 
   std::vector<Uint32> pixels() const {
@@ -108,16 +107,14 @@ class BareFrame {
         labels_(renderer_, f.fonts, list_.items().size()),
         disc_(make_disc(renderer_)) {
     const View& view = f.scene->view();
-    const Projection projection = list_.projection(view);
+    const Projection projection = list_.projection(view, f.screen);
     const Rect screen = projection.logical_screen();
     background_ = rgba(view.background);
-    int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-    const Letterbox box = fit_logical(output_w, output_h, view.logical_width, view.logical_height);
-    fill_over_black_ = box.picture.w < output_w || box.picture.h < output_h || background_.a != 255;
+    scale_ = f.screen.scale;
+    fill_over_black_ = background_.a != 255;
     whole_ = {screen.x, screen.y, screen.w, screen.h};
 
-    sprites_.prepare_shown(list_, projection, box.scale);
+    sprites_.prepare_shown(list_, projection, f.screen.scale);
     const std::vector<Drawable>& items = list_.items();
     bool veiled = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -133,6 +130,7 @@ class BareFrame {
 
   void draw() const {
     SDL_Renderer* r = renderer_;
+    SDL_RenderSetScale(r, scale_, scale_);
     if (fill_over_black_) {
       SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
       SDL_RenderClear(r);
@@ -217,13 +215,14 @@ class BareFrame {
   LabelCache labels_;
   TextureHandle disc_;
   SDL_Color background_{};
+  float scale_ = 1;
   bool fill_over_black_ = false;
   SDL_FRect whole_{};
   std::vector<Op> ops_;
 };
 
 void paint(Painter& painter, Frame& f) {
-  painter.draw(*f.scene, nullptr);
+  painter.draw(*f.scene, f.screen, nullptr);
   SDL_RenderFlush(f.renderer.get());
 }
 
@@ -251,7 +250,7 @@ void report(benchmark::State& state, const BareFrame& bare, const Frame& f) {
 void BM_PaintFrame(benchmark::State& state) {
   Sdl sdl;
   Frame f;
-  Painter painter(f.renderer.get(), *f.scene, f.fonts);
+  Painter painter(f.renderer.get(), *f.scene, f.fonts, f.screen);
   for (auto _ : state) paint(painter, f);
 }
 
@@ -267,7 +266,7 @@ void BM_BareSdlFrame(benchmark::State& state) {
 void BM_PaintOverBareSdl(benchmark::State& state) {
   Sdl sdl;
   Frame f;
-  Painter painter(f.renderer.get(), *f.scene, f.fonts);
+  Painter painter(f.renderer.get(), *f.scene, f.fonts, f.screen);
   BareFrame bare(f);
   if (!same_pixels(state, painter, bare, f)) return;
   double painted = 0, drawn = 0;

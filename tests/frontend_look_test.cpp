@@ -51,7 +51,9 @@ TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
     "objects": [
       {"name": "Keeper", "components": [{"type": "Pause"}]},
       {"name": "Pause", "button": "Keeper.Pause.PauseGame",
-       "look": {"screen": true, "color": "#ffffff80", "size": [90, 60], "layer": -3, "text_size": 20, "text_color": "#000000"}},
+       "look": {"screen": true, "anchor": "top-right", "color": "#ffffff80", "size": [90, 60], "layer": -3, "text_size": 20,
+                "text_color": "#000000"}},
+      {"name": "Hud", "look": {"screen": true}, "children": [{"name": "Corner", "look": {"anchor": "bottom-left"}}]},
       {"name": "Back", "button": "Keeper.Pause.ContinueGame", "look": {"shape": "circle", "color": "#ABCDEF"}},
       {"name": "Block", "look": {"sprite": "sprites/block.svg", "size": [2, 1.5], "layer": 2147483647}},
       {"name": "Alias", "look": {"sprite": "alias.svg", "color": "#ff000080", "shape": "box"}},
@@ -78,7 +80,7 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"color": "#gg0000"})", "objects[0].look.color", "expected a colour"},
       {R"({"color": 16711680})", "objects[0].look.color", "expected a colour"},
       {R"({"colour": "#ff0000"})", "objects[0].look.colour",
-       "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color, text_outline, while"},
+       "unknown key; a look has sprite, color, shape, size, layer, screen, anchor, text_size, text_color, text_outline, while"},
       {R"({"shape": "triangle"})", "objects[0].look.shape", R"(expected "box" or "circle", found "triangle")"},
       {R"({"size": [1]})", "objects[0].look.size", "expected [w, h], found an array of 1"},
       {R"({"size": [0, 1]})", "objects[0].look.size[0]", "expected a number above 0"},
@@ -86,6 +88,13 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"layer": 1.5})", "objects[0].look.layer", "expected a whole number"},
       {R"({"layer": 2147483648})", "objects[0].look.layer", "expected a whole number"},
       {R"({"screen": "yes"})", "objects[0].look.screen", "expected a bool, found a string"},
+      {R"({"screen": true, "anchor": "middle"})", "objects[0].look.anchor",
+       R"(expected an anchor: "center", "top", "bottom", "left", "right", "top-left", "top-right", "bottom-left", )"
+       R"("bottom-right"; found "middle")"},
+      {R"({"screen": true, "anchor": 1})", "objects[0].look.anchor", "expected an anchor: "},
+      {R"({"anchor": "top-left"})", "objects[0].look.anchor",
+       R"(an anchor places an object on the screen, and this one is drawn in the world: give its look, or an )"
+       R"(ancestor's, "screen": true)"},
       {R"({"text_size": 0})", "objects[0].look.text_size", "expected a number above 0"},
       {R"({"text_color": "#00000"})", "objects[0].look.text_color", "expected a colour"},
       {R"({"text_outline": "black"})", "objects[0].look.text_outline", "expected a colour"},

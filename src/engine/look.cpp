@@ -19,6 +19,15 @@ constexpr double kMaxSize = 1e6;
 constexpr double kMaxTextSize = 1e4;
 constexpr int kMaxLogical = 8192;
 
+struct AnchorName {
+  std::string_view name;
+  Anchor anchor;
+};
+constexpr AnchorName kAnchors[] = {
+    {"center", {0, 0}},     {"top", {0, 1}},         {"bottom", {0, -1}},        {"left", {-1, 0}},           {"right", {1, 0}},
+    {"top-left", {-1, 1}}, {"top-right", {1, 1}}, {"bottom-left", {-1, -1}}, {"bottom-right", {1, -1}},
+};
+
 class Reader {
  public:
   explicit Reader(std::vector<Problem>& problems) : problems_(problems) {}
@@ -72,6 +81,16 @@ class Reader {
       return std::nullopt;
     }
     return static_cast<int>(v.get<std::int64_t>());
+  }
+
+  std::optional<Anchor> anchor(const json& v, const std::string& place) {
+    for (const AnchorName& a : kAnchors) {
+      if (v.is_string() && v.get<std::string>() == a.name) return a.anchor;
+    }
+    std::string names;
+    for (const AnchorName& a : kAnchors) names += (names.empty() ? "\"" : ", \"") + std::string(a.name) + "\"";
+    fail(place, "expected an anchor: " + names + "; found " + v.dump());
+    return std::nullopt;
   }
 
   std::optional<bool> boolean(const json& v, const std::string& place) {
@@ -231,6 +250,8 @@ std::optional<Look> read_look(const json& value, const std::string& place, Sprit
       if (auto l = r.integer(v, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) look.layer = *l;
     } else if (key == "screen") {
       if (auto b = r.boolean(v, at)) look.screen = *b;
+    } else if (key == "anchor") {
+      if (auto a = r.anchor(v, at)) look.anchor = *a;
     } else if (key == "text_size") {
       if (auto s = r.positive(v, at, kMaxTextSize)) look.text_size = *s;
     } else if (key == "text_color") {
@@ -240,7 +261,7 @@ std::optional<Look> read_look(const json& value, const std::string& place, Sprit
     } else if (key == "while") {
       look.condition = r.condition(v, at);
     } else {
-      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color, "
+      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, anchor, text_size, text_color, "
                  "text_outline, while");
     }
   }

@@ -19,6 +19,14 @@ namespace boingy {
 class Object;
 class Scene;
 
+// Which point of the screen a screen-space object's position is measured from: -1 the left or
+// bottom edge, 0 the centre, 1 the right or top edge. See docs/scene-files.md, "Screen space".
+struct Anchor {
+  std::int8_t x = 0;
+  std::int8_t y = 0;
+  friend bool operator==(Anchor a, Anchor b) { return a.x == b.x && a.y == b.y; }
+};
+
 // A look's "while": the object is drawn (and can be pressed) only while an object is shown in the
 // scene, or while an integer field of a component is at least a value. Written as REFs, resolved
 // once the scene is loaded (resolve_look_conditions).
@@ -44,6 +52,7 @@ struct Look {
   Vec2 size{1, 1};  // world units (or logical pixels on the screen), before the world scale
   int layer = 0;
   bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
+  std::optional<Anchor> anchor;  // on the screen; none: its parent's, and the centre at the top
   float text_size = 0;  // the label's font size, in the units of `size`; 0: the default
   std::uint32_t text_color = 0xffffffff;  // RGBA
   // RGBA of an outline round the label's letters, so it reads on any background; alpha 0: none.

@@ -182,7 +182,14 @@ class Loader {
     }
     read_forwards(node, place, object);
     if (auto it = node.find("look"); it != node.end()) {
-      if (auto look = read_look(*it, json_key(place, "look"), sprites_, problems)) scene_.set_look(object, std::move(*look));
+      if (auto look = read_look(*it, json_key(place, "look"), sprites_, problems)) {
+        if (look->anchor && !look->screen && !in_screen_space(parent)) {
+          problem(json_key(json_key(place, "look"), "anchor"),
+                  "an anchor places an object on the screen, and this one is drawn in the world: give its look, or "
+                  "an ancestor's, \"screen\": true");
+        }
+        scene_.set_look(object, std::move(*look));
+      }
     }
     pending_.push_back({&object, &node, place});
 
@@ -195,6 +202,14 @@ class Loader {
         }
       }
     }
+  }
+
+  // Whether `object` (or an ancestor) is drawn on the screen, as the front end's draw list reads it.
+  bool in_screen_space(const Object* object) const {
+    for (; object != nullptr; object = object->parent()) {
+      if (const Look* look = scene_.look(*object); look != nullptr && look->screen) return true;
+    }
+    return false;
   }
 
   // "forward": {"Bonus": "MainCamera"}: a message of that name reaching this object goes on to the

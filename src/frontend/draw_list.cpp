@@ -9,15 +9,22 @@
 namespace boingy::frontend {
 
 DrawList::DrawList(const Scene& scene) {
-  // Scene order is depth-first, so a parent's space is known before its children's.
-  std::unordered_map<const Object*, bool> screen;
+  // Scene order is depth-first, so a parent's space and anchor are known before its children's.
+  struct Placing {
+    bool screen = false;
+    Anchor anchor;
+  };
+  std::unordered_map<const Object*, Placing> placing;
   for (const auto& owned : scene.objects()) {
     Object* object = owned.get();
     const Look* look = scene.look(*object);
-    const bool inherited = object->parent() != nullptr && screen[object->parent()];
-    const bool on_screen = inherited || (look != nullptr && look->screen);
-    screen[object] = on_screen;
-    if (look != nullptr) items_.push_back({object, look, on_screen});
+    Placing p = object->parent() != nullptr ? placing[object->parent()] : Placing{};
+    if (look != nullptr) {
+      p.screen = p.screen || look->screen;
+      if (look->anchor) p.anchor = *look->anchor;
+    }
+    placing[object] = p;
+    if (look != nullptr) items_.push_back({object, look, p.screen, p.anchor});
   }
   std::stable_sort(items_.begin(), items_.end(), [](const Drawable& a, const Drawable& b) {
     if (a.screen != b.screen) return !a.screen;
@@ -44,13 +51,13 @@ DrawList::DrawList(const Scene& scene) {
   }
 }
 
-Projection DrawList::projection(const View& view) const {
+Projection DrawList::projection(const View& view, const Screen& screen) const {
   Vec2 at{};
   if (camera_ != nullptr) {
     const Vec3 p = camera_->position();
     at = {p.x, p.y};
   }
-  return Projection(view, at);
+  return Projection(view, at, screen);
 }
 
 float DrawList::veil(const View& view) const {
@@ -69,7 +76,7 @@ Rect drawn_rect(const Drawable& d, const Projection& projection) {
   float h = d.look->size.y * std::fabs(scale.y);
   Vec2 centre;
   if (d.screen) {
-    centre = projection.screen({position.x, position.y});
+    centre = projection.screen({position.x, position.y}, d.anchor);
   } else {
     w *= projection.pixels_per_unit();
     h *= projection.pixels_per_unit();

@@ -17,6 +17,7 @@ struct Drawable {
   Object* object;
   const Look* look;
   bool screen;  // its own look's `screen`, or an ancestor's
+  Anchor anchor;  // on the screen: its own look's, else the nearest ancestor's, else the centre
 };
 
 // What a scene draws, in drawing order: world objects, then screen-space objects over them; within
@@ -30,7 +31,8 @@ class DrawList {
   // The first object in scene order that carries a CameraControll, else the one named
   // "MainCamera", else none (the camera stays at the origin).
   const Object* camera() const { return camera_; }
-  Projection projection(const View& view) const;
+  // The camera's view of this frame on `screen`.
+  Projection projection(const View& view, const Screen& screen) const;
   // How much of the view's veil covers the world, 0 to 1: none while the camera is within a view's
   // width of the object its CameraControll follows, all of it from two widths on. A camera that
   // travels far (the hero sent to the other course) so crosses the way there unseen instead of

@@ -47,8 +47,9 @@ TextureHandle make_disc(SDL_Renderer* renderer) {
   return texture;
 }
 
-Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
+Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen)
     : renderer_(renderer),
+      screen_(screen),
       list_(scene),
       disk_(RasterCache::default_folder()),
       sprites_(renderer, list_, &disk_),
@@ -57,18 +58,16 @@ Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void Painter::draw(const Scene& scene, const Object* focused) {
+void Painter::draw(const Scene& scene, const Screen& on, const Object* focused) {
+  screen_ = on;
+  SDL_RenderSetScale(renderer_, on.scale, on.scale);
   const View& view = scene.view();
-  const Projection projection = list_.projection(view);
+  const Projection projection = list_.projection(view, on);
   const Rect screen = projection.logical_screen();
   const SDL_Color bg = rgba(view.background);
-  int output_w = 0;
-  int output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const Letterbox box = fit_logical(output_w, output_h, view.logical_width, view.logical_height);
-  // Clearing paints the whole output, bars included, and writes the colour without blending it:
-  // with bars to paint black, or a translucent background, the background is filled over black.
-  if (box.picture.w < output_w || box.picture.h < output_h || bg.a != 255) {
+  // Clearing paints the whole output and writes the colour without blending it: a translucent
+  // background is filled over black.
+  if (bg.a != 255) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
@@ -79,7 +78,7 @@ void Painter::draw(const Scene& scene, const Object* focused) {
     SDL_RenderClear(renderer_);
   }
 
-  sprites_.prepare_shown(list_, projection, box.scale);
+  sprites_.prepare_shown(list_, projection, on.scale);
   const std::vector<Drawable>& items = list_.items();
   bool veiled = false;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -105,14 +104,7 @@ bool Painter::draw_veil(const View& view, const Rect& screen) {
 }
 
 void Painter::prepare_ahead(const Scene& scene, double seconds) {
-  sprites_.prepare_ahead(list_, list_.projection(scene.view()), output_scale(scene.view()), seconds);
-}
-
-float Painter::output_scale(const View& view) const {
-  int output_w = 0;
-  int output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  return fit_logical(output_w, output_h, view.logical_width, view.logical_height).scale;
+  sprites_.prepare_ahead(list_, list_.projection(scene.view(), screen_), screen_.scale, seconds);
 }
 
 void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
