@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/physics.h"
+#include "physics/physics.h"
 #include "scene/body.h"
 #include "scene/object.h"
 

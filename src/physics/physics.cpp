@@ -1,4 +1,4 @@
-#include "engine/physics.h"
+#include "physics/physics.h"
 
 #include <algorithm>
 #include <array>
