@@ -16,11 +16,12 @@ namespace boingy::frontend {
 
 namespace {
 
-// The page's side of the platform, in web/pre.js.
-EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); });
-EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); });
-EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); });
-EM_JS(void, game_started, (), { Module["boingyStarted"](); });
+// The page's side of the platform, in web/pre.js. (EM_JS ends in the brace of its own extern "C"
+// block, so a semicolon after it would be an empty declaration.)
+EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); })
+EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); })
+EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
+EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
