@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     }
 #if BOINGY_HAS_FRONTEND
     frontend::PlayOptions play;
+    play.title = "Boingy";
     play.frames = frames;
     for (const auto& [name, value] : options) {
       if (name == "--scene") play.scene = value;

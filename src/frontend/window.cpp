@@ -35,7 +35,7 @@ void keep_loaded_libraries_resident() {}
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
+std::unique_ptr<Window> Window::open(const View& view, const std::string& title, std::string& problem) {
   // The window starts at the logical size, or as much of it as fits the desktop at the same shape.
   int width = view.logical_width;
   int height = view.logical_height;
@@ -48,7 +48,7 @@ std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
     width = std::max(1, static_cast<int>(w * fit));
     height = std::max(1, static_cast<int>(h * fit));
   }
-  WindowHandle window(SDL_CreateWindow("Boingy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  WindowHandle window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) {
     problem = "the window cannot be opened: " + sdl_error();

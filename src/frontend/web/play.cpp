@@ -76,18 +76,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_set_safe_area(float top, float right
 
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
-// Returns JSON: the frame count, the time scale, the store's "Coins", and for each name its shown
-// state, world position, body velocity and where it was drawn (in the page's CSS pixels).
-extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names) {
+// `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, each key's value
+// in the store (0 when it holds none), and for each name its shown state, world position, body
+// velocity and where it was drawn (in the page's CSS pixels).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, const char* keys) {
   static std::string answer;
   if (running == nullptr) return "null";
-  nlohmann::json objects = nlohmann::json::object();
-  std::istringstream lines(names != nullptr ? names : "");
-  for (std::string name; std::getline(lines, name);) objects[name] = probe_object(*running, name);
   Scene& scene = running->scene();
+  nlohmann::json objects = nlohmann::json::object();
+  std::istringstream name_lines(names != nullptr ? names : "");
+  for (std::string name; std::getline(name_lines, name);) objects[name] = probe_object(*running, name);
+  nlohmann::json prefs = nlohmann::json::object();
+  std::istringstream key_lines(keys != nullptr ? keys : "");
+  for (std::string key; std::getline(key_lines, key);) prefs[key] = scene.store().get_int(key, 0);
   answer = nlohmann::json{{"frame", scene.frames()},
                           {"timeScale", scene.time_scale()},
-                          {"coins", scene.store().get_int("Coins", 0)},
+                          {"prefs", prefs},
                           {"objects", objects}}
                .dump();
   return answer.c_str();
