@@ -104,7 +104,7 @@ class BareFrame {
   explicit BareFrame(Frame& f)
       : renderer_(f.renderer.get()),
         list_(*f.scene),
-        sprites_(renderer_, list_, list_.projection(f.scene->view())),
+        sprites_(renderer_, list_, nullptr),
         labels_(renderer_, f.fonts, list_.items().size()),
         disc_(make_disc(renderer_)) {
     const View& view = f.scene->view();
@@ -117,6 +117,7 @@ class BareFrame {
     fill_over_black_ = box.picture.w < output_w || box.picture.h < output_h || background_.a != 255;
     whole_ = {screen.x, screen.y, screen.w, screen.h};
 
+    sprites_.prepare_shown(list_, projection, box.scale);
     const std::vector<Drawable>& items = list_.items();
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Drawable& d = items[i];

@@ -26,7 +26,7 @@
 #include "engine/scene_loader.h"
 #include "platform/calendar.h"
 #include "progress/currency_system.h"
-#include "progress/saved_keys.h"
+#include "progress/record/saved_keys.h"
 #include "scene/browser.h"
 #include "scene/settings.h"
 #include "shop/refresh_rules.h"
@@ -35,7 +35,6 @@ namespace {
 
 using boingy::CurrencySystem;
 using boingy::Object;
-using C = CurrencySystem;
 
 constexpr double kFrameTime = 0.02;
 constexpr int kRounds = 1000;
@@ -81,27 +80,29 @@ struct Keeper {
 // starts them.
 std::vector<std::pair<Object*, bool>> refresh_flags(const CurrencySystem& k) {
   namespace r = boingy::refresh;
-  auto at = [&](boingy::Ref<Object> C::*field) { return (k.*field).get(); };
+  const auto& castle = k.size_and_castle;
+  const auto& offers = k.offers;
+  const auto& wardrobe = k.wardrobe;
   std::vector<std::pair<Object*, bool>> flags{
-      {at(&C::BuyCastleThemeButton), false}, {at(&C::EnterCastleThemeButton), true},
-      {at(&C::PlusSign), true},              {at(&C::MinusSign), true},
-      {at(&C::Imm1), false},                 {at(&C::Iml1), false},
-      {at(&C::im2a), true}};
-  for (std::size_t i = 0; i < r::kFirstBundle.size(); ++i) flags.emplace_back(at(&C::BuyDay13to20), false);
-  for (std::size_t i = 0; i < r::kSecondBundleTakenBy.size(); ++i) flags.emplace_back(at(&C::BuyDay21to33), false);
+      {castle.BuyCastleThemeButton.get(), false}, {castle.EnterCastleThemeButton.get(), true},
+      {castle.PlusSign.get(), true},              {castle.MinusSign.get(), true},
+      {castle.Imm1.get(), false},                 {castle.Iml1.get(), false},
+      {k.dated_offers.im2a.get(), true}};
+  for (std::size_t i = 0; i < r::kFirstBundle.size(); ++i) flags.emplace_back(offers.BuyDay13to20.get(), false);
+  for (std::size_t i = 0; i < r::kSecondBundleTakenBy.size(); ++i) flags.emplace_back(offers.BuyDay21to33.get(), false);
   for (const r::SkinWithOffer& row : r::kFirstSkins) {
-    flags.emplace_back(at(row.buy_button), false);
-    flags.emplace_back(at(row.skin.switch_button), true);
-    if (at(row.skin.cover)->shown()) flags.emplace_back(at(row.skin.switch_button), false);
+    flags.emplace_back((offers.*row.buy_button).get(), false);
+    flags.emplace_back((wardrobe.*row.skin.switch_button).get(), true);
+    if ((wardrobe.*row.skin.cover)->shown()) flags.emplace_back((wardrobe.*row.skin.switch_button).get(), false);
   }
   for (const boingy::Skin& skin : r::kOtherSkins) {
-    flags.emplace_back(at(skin.switch_button), true);
-    if (at(skin.cover)->shown()) {
-      flags.emplace_back(at(skin.switch_button), false);
-      flags.emplace_back(at(&C::switchBoingyButton), true);
+    flags.emplace_back((wardrobe.*skin.switch_button).get(), true);
+    if ((wardrobe.*skin.cover)->shown()) {
+      flags.emplace_back((wardrobe.*skin.switch_button).get(), false);
+      flags.emplace_back(wardrobe.switchBoingyButton.get(), true);
     }
   }
-  for (const r::OwnedOffer& row : r::kOwnedOffers) flags.emplace_back(at(row.buy_button), false);
+  for (const r::OwnedOffer& row : r::kOwnedOffers) flags.emplace_back((offers.*row.buy_button).get(), false);
   return flags;
 }
 

@@ -27,7 +27,7 @@
 #include "bench_support.h"
 #include "platform/store.h"
 #include "progress/currency_system.h"
-#include "progress/saved_keys.h"
+#include "progress/record/saved_keys.h"
 
 namespace {
 
@@ -51,6 +51,7 @@ struct KeeperOnStore {
   std::unique_ptr<PrefStore> store;
   std::unique_ptr<Scene> scene;
   CurrencySystem* keeper = nullptr;
+  const Operation* save_player = nullptr;  // the keeper's SavePlayer, as a message runs it
   std::vector<const SavedKey*> rows = saved_rows();
   std::int32_t round = 0;
 
@@ -64,18 +65,20 @@ struct KeeperOnStore {
     store->commit();
     keeper = static_cast<CurrencySystem*>(bench::find_component(*scene, "CurrencySystem"));
     if (keeper == nullptr) std::abort();
+    save_player = keeper->type().operation("SavePlayer");
+    if (save_player == nullptr) std::abort();
     game.log.take();
   }
 
   // New values for all 27, so that none is skipped as unchanged.
   void change_values() {
     ++round;
-    for (std::size_t i = 0; i < rows.size(); ++i) keeper->*(rows[i]->field) = round * 100 + static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < rows.size(); ++i) keeper->record.*(rows[i]->field) = round * 100 + static_cast<std::int32_t>(i);
   }
 
   double save() {
     const auto start = Clock::now();
-    keeper->SavePlayer();
+    save_player->call(*keeper);
     const bool saved = store->commit();
     const double elapsed = seconds_since(start);
     if (!saved) std::abort();
@@ -120,7 +123,7 @@ struct RawDatabase {
   void take_values(const CurrencySystem& keeper) {
     for (auto& [key, value] : values) {
       for (const SavedKey& row : kSavedKeys) {
-        if (key == row.key) value = keeper.*row.field;
+        if (key == row.key) value = keeper.record.*row.field;
       }
     }
   }

@@ -12,86 +12,23 @@
 //
 // Goals: under 100 ms to the end of the first frame, under 40 MB peak.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-
-extern char** environ;
+#include "launch.h"
 
 namespace {
 
 using namespace boingy;
-using Clock = std::chrono::steady_clock;
+using bench::Launch;
+using bench::launch;
+using bench::median;
 
 constexpr int kLaunches = 10;
-
-struct Launch {
-  double to_output = 0;  // seconds until the first line arrived (or the end of output)
-  double to_exit = 0;
-  long max_rss_kb = 0;
-};
-
-// Spawns `args` with stdout on a pipe and stderr on /dev/null; returns the times and peak memory.
-Launch launch(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) std::abort();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-  Launch result;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  close(out[1]);
-  char buffer[4096];
-  bool line = false;
-  for (;;) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    if (!line && std::find(buffer, buffer + n, '\n') != buffer + n) {
-      line = true;
-      result.to_output = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) std::abort();
-  result.to_exit = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!line) result.to_output = result.to_exit;
-  close(out[0]);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s exited with status %d\n", args[0].c_str(), status);
-    std::abort();
-  }
-  result.max_rss_kb = usage.ru_maxrss;
-  return result;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 struct Launches {
   std::vector<double> to_output, to_exit;

@@ -64,7 +64,9 @@ TEST_F(Cli, FilesThatAreNotTextOrNotThereAreReportedNotCrashedOn) {
 
 TEST_F(Cli, UsageErrorsExitTwoWithTheUsage) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"fly"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"}}) {
+           {}, {"fly"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"},
+           {"play", "--frames", "0"}, {"play", "--frames", "-1"}, {"play", "--frames", "two"}, {"play", "--frames", ""},
+           {"play", "--frames", "99999999999"}, {"run", "--frames", "1"}}) {
     const Outcome o = boingy(args);
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_NE(o.err.find("usage:"), std::string::npos) << o.err;

@@ -1,7 +1,10 @@
 // The engine's semantics, each shown on a tiny scene of probe components that write what happens
 // to them into a journal.
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@ std::vector<std::string> journal;
 class Probe final : public Component {
  public:
   static void describe(Describe<Probe>& d) {
-    d.field("target", &Probe::target).field("to", &Probe::to).field("message", &Probe::message);
+    BOINGY_FIELD(d, target);
+    BOINGY_FIELD(d, to);
+    BOINGY_FIELD(d, message);
     d.op("Ping", &Probe::Ping).op("Relay", &Probe::Relay).op("Steps", &Probe::Steps);
     d.op("Freeze", &Probe::Freeze).op("Teleport", &Probe::Teleport).op("Grow", &Probe::Grow);
     d.op("ShowTarget", &Probe::ShowTarget).op("HideTarget", &Probe::HideTarget);
@@ -65,6 +70,49 @@ class Sensor final : public Component {
   void on_zone_enter(const Collider& c) override { journal.push_back(object().name() + " zone " + (c.object ? c.object->name() : "?")); }
   void on_contact_begin(std::string_view tag) override { journal.push_back(object().name() + " begin " + std::string(tag)); }
   void on_contact_end(std::string_view tag) override { journal.push_back(object().name() + " end " + std::string(tag)); }
+};
+
+// A component made of parts, one inside another, with numbered rows: its fields are registered by
+// the parts and must reach the parts' members.
+struct Banners {
+  static void describe(Describe<Banners>& d) {
+    BOINGY_NUMBERED(d, Banner);
+    BOINGY_FIELD(d, count);
+    d.op("HideBanners", [](Banners& b) {
+      for (Ref<Object>& banner : b.Banner) banner->hide();
+    });
+  }
+  std::array<Ref<Object>, 3> Banner;
+  std::int32_t count = 0;
+};
+
+struct Shelf {
+  static void describe(Describe<Shelf>& d) {
+    BOINGY_FIELD(d, Top);
+    d.part(&Shelf::banners);
+  }
+  Ref<Object> Top;
+  Banners banners;
+};
+
+class Owner final : public Component {
+ public:
+  static void describe(Describe<Owner>& d) {
+    BOINGY_FIELD(d, before);
+    d.part(&Owner::shelf);
+    BOINGY_FIELD(d, after, Access::Private);
+  }
+  std::int32_t before = 0;
+  Shelf shelf;
+  std::string after;
+};
+
+// Two parts that both have a member named `Top`: the second would be unreachable by its name.
+class TwoTops final : public Component {
+ public:
+  static void describe(Describe<TwoTops>& d) { d.part(&TwoTops::first).part(&TwoTops::second); }
+  Shelf first;
+  Shelf second;
 };
 
 class NoBrowser final : public Browser {
@@ -256,6 +304,48 @@ TEST_F(EngineTest, AScaleChangeRebuildsTheColliderAtTheNewSize) {
   call("Sizer", "Grow");
   frames(150);
   EXPECT_NEAR(object("Hero").position().y, 0.5f, 0.03f);
+}
+
+TEST_F(EngineTest, APartsFieldsAreItsOwnersFieldsUnderTheMembersNames) {
+  registry_.add<Owner>("Owner");
+  load(R"({"objects": [
+    {"name": "One"}, {"name": "Three"}, {"name": "Top"},
+    {"name": "O", "components": [{"type": "Owner", "fields":
+      {"before": 4, "Top": "Top", "Banner1": "One", "Banner3": "Three", "count": 7}}]}]})");
+  Component& component = *object("O").components().front();
+  const auto& owner = static_cast<const Owner&>(component);
+
+  std::vector<std::string> names;
+  for (const FieldInfo& f : component.type().fields()) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"before", "Top", "Banner1", "Banner2", "Banner3", "count", "after"}));
+  EXPECT_EQ(component.type().field("after")->access, Access::Private);
+  EXPECT_EQ(component.type().field("count")->address(component), &owner.shelf.banners.count);
+  EXPECT_EQ(component.type().field("Banner3")->address(component), &owner.shelf.banners.Banner[2]);
+
+  EXPECT_EQ(owner.before, 4);
+  EXPECT_EQ(owner.shelf.Top.get(), &object("Top"));
+  EXPECT_EQ(owner.shelf.banners.Banner[0].get(), &object("One"));
+  EXPECT_EQ(owner.shelf.banners.Banner[2].get(), &object("Three"));
+  EXPECT_EQ(owner.shelf.banners.count, 7);
+
+  // A part's operation is the owner's, and an empty row names itself by its numbered name.
+  frames(1);
+  call("O", "HideBanners");
+  EXPECT_FALSE(object("One").shown());
+  EXPECT_TRUE(object("Three").shown());
+  const auto lines = log_.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Owner on \"O\", HideBanners: the field \"Banner2\" is empty");
+}
+
+TEST(ComponentRegistry, AFieldNameRegisteredTwiceIsRefusedWhenTheTypeIsBuilt) {
+  Registry registry;
+  try {
+    registry.add<TwoTops>("TwoTops");
+    FAIL() << "a type with two fields named Top was registered";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "the component type TwoTops registers the field \"Top\" twice");
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ constexpr const char* kScene = R"({
       {"name": "Field", "position": [-100, -70], "input": true, "text": {"value": "x"}, "look": {"size": [100, 20]}},
       {"name": "Panel", "position": [-100, 40], "look": {"color": "#20406080", "size": [80, 40]}},
       {"name": "Label", "position": [-120, -10], "text": {"value": "hi"}, "look": {"size": [40, 20]}},
+      {"name": "Later", "shown": false, "position": [0, 0], "look": {"sprite": "later.svg", "size": [40, 40]}},
       {"name": "Blank", "position": [100, -60], "look": {"size": [40, 20]}}
     ]}
   ]})";
@@ -47,7 +48,7 @@ constexpr const char* kScene = R"({
 struct PressCounter final : Component {
   std::int32_t presses = 0;
   void Count() { ++presses; }
-  static void describe(Describe<PressCounter>& d) { d.field("presses", &PressCounter::presses).op("Count", &PressCounter::Count); }
+  static void describe(Describe<PressCounter>& d) { BOINGY_FIELD(d, presses).op("Count", &PressCounter::Count); }
 };
 
 class GameFrame : public testing::Test {
@@ -59,6 +60,10 @@ class GameFrame : public testing::Test {
     ASSERT_EQ(TTF_Init(), 0);
     dir_ = testing_support::make_temp_dir("boingy-game");
     testing_support::write_file(dir_ / "s.json", kScene);
+    testing_support::write_file(dir_ / "later.svg",
+                                R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#f80"/></svg>)");
+    // Rasters are kept in the test's own folder, not in the home's cache.
+    setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     store_ = PrefStore::open(dir_ / "p.db", [](const std::string&) {});
     register_game_components(registry_);
     registry_.add<PressCounter>("PressCounter");
@@ -415,6 +420,21 @@ TEST_F(GameFrame, APadJumpsWithAConfirmsWithAOnAMenuAndGoesBackWithB) {
   ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
   ASSERT_TRUE(game_->frame());
   EXPECT_FALSE(scene_->pointer_held()) << "a pad pulled out lets go of what it held";
+}
+
+// A sprite that the first frame does not show is made in a frame after it, ahead of need, as frames
+// come one by one: when it is shown at last, its frame has nothing left to make.
+TEST_F(GameFrame, ASpriteNotShownYetIsMadeAheadInTheFramesAfterTheFirst) {
+  int making = 0;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(game_->frame());
+    if (game_->prepared_sprites()) ++making;
+  }
+  EXPECT_EQ(making, 1);
+  named("Later").show();
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(game_->prepared_sprites());
+  EXPECT_TRUE(fs::exists(dir_ / "cache" / "boingy" / "rasters"));
 }
 
 TEST_F(GameFrame, ClosingTheWindowEndsTheLoop) {

@@ -5,10 +5,13 @@
 // (160 + 20 (x - 10), 90 - 20 (y - 5)); screen space (x, y) at (160 + x, 90 - y).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -134,6 +137,128 @@ TEST_F(Screenshot, ANegativeScaleMirrorsTheSprite) {
     EXPECT_TRUE(near(pixel(*shot, c.centre_x - 10, 80), c.top_left, 3)) << c.what;
     EXPECT_TRUE(near(pixel(*shot, c.centre_x + 10, 100), c.bottom_right, 3)) << c.what;
   }
+}
+
+// A sprite file that cannot be drawn leaves its object a box in the look's colour (green in these
+// scenes; the good sprite beside them shows that sprites are drawn at all), and one line on stderr
+// names the file and says why. Objects stand 2 units apart from x = -7, 40 pixels from pixel 20.
+struct BadSprite {
+  const char* file;
+  int centre_x;
+  const char* reason;
+};
+
+void expect_drawn_as_shapes(const fs::path& png, const Outcome& o, Rgb good_colour, const std::vector<BadSprite>& cases) {
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  EXPECT_TRUE(near(pixel(*shot, 20, 90), good_colour, 3)) << "the good sprite";
+  for (const BadSprite& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_TRUE(near(pixel(*shot, c.centre_x, 90), {0, 255, 0}, 3));
+    const std::string path = (fs::path(BOINGY_TEST_DIR) / "scenes/frontend_bad_sprites" / c.file).string();
+    const std::size_t at = o.err.find("boingy: " + path + ": " + c.reason);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    const std::string line = o.err.substr(at, o.err.find('\n', at) - at);
+    const std::string end = "; its objects are drawn as filled shapes";
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), end.size())), end) << line;
+  }
+}
+
+// A PNG is decoded only when its header shows a PNG of at most 4096 pixels a side: a file of a few
+// bytes declaring 100000x100000 must not make the game ask for 40 GB. Under AddressSanitizer the
+// game may not even ask for 512 MB at once (a 20000x20000 surface is 1.6 GB).
+TEST_F(Screenshot, ARasterOverTheSizeCapOrNotAPngIsRefusedBeforeItIsDecoded) {
+  const char* before = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(before != nullptr ? before : "") + ":max_allocation_size_mb=512:allocator_may_return_null=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  const fs::path png = dir_ / "rasters.png";
+  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])",
+                        fs::path(BOINGY_TEST_DIR) / "scenes/frontend_bad_rasters.json");
+  if (before != nullptr) setenv("ASAN_OPTIONS", before, 1);
+  else unsetenv("ASAN_OPTIONS");
+  expect_drawn_as_shapes(png, o, {255, 0, 0},
+                         {{"huge-20000.png", 60, "declares 20000x20000 pixels, over the 4096 a side a sprite may have"},
+                          {"huge-100000.png", 100, "declares 100000x100000 pixels, over the 4096 a side a sprite may have"},
+                          {"wide-5000.png", 140, "declares 5000x16 pixels, over the 4096 a side a sprite may have"},
+                          {"bitmap.png", 180, "is not a PNG image"},
+                          {"truncated.png", 220, "cannot be read as an image ("}});
+}
+
+// SDL_image gives up on an SVG whose size comes out as nothing; what it parsed must not leak
+// (LeakSanitizer ends a sanitized run that leaks with a non-zero exit).
+TEST_F(Screenshot, AnSvgThatCannotBeParsedIsDrawnAsAShapeAndLeaksNothing) {
+  const fs::path png = dir_ / "svgs.png";
+  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}, {"screenshot": ")" + png.string() + R"("}])",
+                        fs::path(BOINGY_TEST_DIR) / "scenes/frontend_broken_svgs.json");
+  expect_drawn_as_shapes(png, o, {0xff, 0xcc, 0x00},
+                         {{"not-svg.svg", 60, "cannot be read as an image ("}, {"no-size.svg", 100, "cannot be read as an image ("}});
+}
+
+// Sets an environment variable for the runs of one test, and puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (before_) setenv(name_, before_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// An SVG rasterized once is kept in the raster cache and read from it at the next start: the same
+// pixels, byte for byte. An entry damaged in any way is not drawn from but made again, silently; a
+// cache folder that cannot be made is no cache at all.
+TEST_F(Screenshot, TheRasterCacheGivesTheSamePixelsAndADamagedEntryIsMadeAgain) {
+  const ScopedEnv cache_home("XDG_CACHE_HOME", (dir_ / "cache").string());
+  const fs::path folder = dir_ / "cache" / "boingy" / "rasters";
+  const auto shoot = [&](const std::string& name) {
+    const fs::path png = dir_ / name;
+    const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])");
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    return read_file(png);
+  };
+  const std::string rasterized = shoot("first.png");
+  ASSERT_TRUE(fs::is_directory(folder));
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path());
+  ASSERT_EQ(entries.size(), 1u) << "the one SVG of the scene, at one size";
+  const std::string entry = read_file(entries[0]);
+  EXPECT_EQ(shoot("cached.png"), rasterized);
+
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = entry;
+  flipped[flipped.size() / 2] ^= 0x55;
+  std::string wrong_size = entry;
+  wrong_size[8] ^= 0x01;
+  const Damage damages[] = {
+      {"a pixel changed", flipped},
+      {"cut short", entry.substr(0, entry.size() - 4)},
+      {"only its header", entry.substr(0, 32)},
+      {"empty", ""},
+      {"a width that disagrees with its length", wrong_size},
+      {"garbage", std::string(entry.size(), '\x7f')},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    write_file(entries[0], d.bytes);
+    EXPECT_EQ(shoot("damaged.png"), rasterized);
+    EXPECT_EQ(read_file(entries[0]), entry) << "made again";
+  }
+
+  fs::remove_all(dir_ / "cache");
+  write_file(dir_ / "cache", "a file where the cache folder would be");
+  EXPECT_EQ(shoot("no-cache.png"), rasterized);
 }
 
 TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {

@@ -4,7 +4,6 @@
 #include "menus/components.h"
 #include "progress/components.h"
 #include "runner/components.h"
-#include "shop/components.h"
 
 namespace boingy {
 
@@ -12,7 +11,6 @@ void register_game_components(Registry& registry) {
   register_progress_components(registry);
   register_runner_components(registry);
   register_course_components(registry);
-  register_shop_components(registry);
   register_menus_components(registry);
 }
 

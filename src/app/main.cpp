@@ -21,7 +21,7 @@ using namespace boingy;
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  boingy play  [--scene FILE] [--store FILE] [--settings FILE]\n"
+    "  boingy play  [--scene FILE] [--store FILE] [--settings FILE] [--frames N]\n"
     "  boingy run   --scene FILE --script FILE [--store FILE] [--settings FILE]\n"
     "  boingy check FILE\n";
 
@@ -47,6 +47,12 @@ std::optional<std::string> read_options(const std::vector<std::string>& args, st
     out.emplace_back(name, args[i + 1]);
   }
   return std::nullopt;
+}
+
+std::optional<int> whole_number_above_zero(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int n = std::stoi(text);
+  return n > 0 ? std::optional<int>(n) : std::nullopt;
 }
 
 int check(const std::string& file, const Registry& registry) {
@@ -101,13 +107,16 @@ int main(int argc, char** argv) {
   }
 
   if (command == "play") {
-    if (auto problem = read_options(args, 2, {"--scene", "--store", "--settings"}, options)) return usage(*problem);
+    if (auto problem = read_options(args, 2, {"--scene", "--store", "--settings", "--frames"}, options)) return usage(*problem);
 #if BOINGY_HAS_FRONTEND
     frontend::PlayOptions play;
     for (const auto& [name, value] : options) {
       if (name == "--scene") play.scene = value;
       else if (name == "--store") play.store = value;
-      else play.settings = value;
+      else if (name == "--frames") {
+        play.frames = whole_number_above_zero(value);
+        if (!play.frames) return usage("--frames needs a whole number of frames above 0, not \"" + value + "\"");
+      } else play.settings = value;
     }
     return frontend::play(play, registry);
 #else

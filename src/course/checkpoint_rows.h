@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "course/teleporting.h"
 #include "scene/types.h"
@@ -15,7 +16,7 @@ struct CheckpointStep {
   bool shown;
 };
 
-// Stands in a floor row for the banner of the floor that row is made for.
+// Stands in a floor row for the banner of the floor that row is made for (Teleporting::FinishedFloor).
 inline constexpr Ref<Object> Teleporting::*kFloorBanner = nullptr;
 
 // Both courses lie in one scene; the scene's author builds them to start exactly here.
@@ -63,20 +64,6 @@ inline constexpr std::array<CheckpointRow, 6> kCheckpoints{{
 }};
 
 // Floor N of either course shows the N-th banner.
-struct BannerField {
-  const char* name;
-  Ref<Object> Teleporting::*member;
-};
-inline constexpr std::array<BannerField, 9> kFloorBanners{{
-    {"FinishedFloor1", &Teleporting::FinishedFloor1},
-    {"FinishedFloor2", &Teleporting::FinishedFloor2},
-    {"FinishedFloor3", &Teleporting::FinishedFloor3},
-    {"FinishedFloor4", &Teleporting::FinishedFloor4},
-    {"FinishedFloor5", &Teleporting::FinishedFloor5},
-    {"FinishedFloor6", &Teleporting::FinishedFloor6},
-    {"FinishedFloor7", &Teleporting::FinishedFloor7},
-    {"FinishedFloor8", &Teleporting::FinishedFloor8},
-    {"FinishedFloor9", &Teleporting::FinishedFloor9},
-}};
+inline constexpr std::size_t kFloors = std::tuple_size_v<decltype(Teleporting::FinishedFloor)>;
 
 }  // namespace boingy

@@ -1,10 +1,10 @@
 #include "course/coin_collect.h"
 
-#include "course/addressees.h"
+#include "scene/addressees.h"
 
 namespace boingy {
 
-void CoinCollect::describe(Describe<CoinCollect>& d) { d.field("Coin", &CoinCollect::Coin); }
+void CoinCollect::describe(Describe<CoinCollect>& d) { BOINGY_FIELD(d, Coin); }
 
 void CoinCollect::on_zone_enter(const Collider&) {
   send(addressee::kKeeper, "Coin");

@@ -1,6 +1,6 @@
 #include "course/conus.h"
 
-#include "course/addressees.h"
+#include "scene/addressees.h"
 
 namespace boingy {
 

@@ -1,6 +1,6 @@
 #include "course/hazard_zone.h"
 
-#include "course/addressees.h"
+#include "scene/addressees.h"
 
 namespace boingy {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 
 #include "scene/component.h"
@@ -23,19 +25,12 @@ class Teleporting final : public Component {
   Ref<Object> pause;
   Ref<Object> Collected;  // the result screen
   Ref<Object> OkkButton;
-  Ref<Object> FinishedFloor1;  // the floor banners, shared by both courses
-  Ref<Object> FinishedFloor2;
-  Ref<Object> FinishedFloor3;
-  Ref<Object> FinishedFloor4;
-  Ref<Object> FinishedFloor5;
-  Ref<Object> FinishedFloor6;
-  Ref<Object> FinishedFloor7;
-  Ref<Object> FinishedFloor8;
-  Ref<Object> FinishedFloor9;
+  std::array<Ref<Object>, 9> FinishedFloor;  // FinishedFloor1 … FinishedFloor9, shared by both courses
 
  private:
   // Moves the hero to `start` first, so he is moved even when a later step finds an empty field.
-  void put_back(Vec3 start, std::span<const CheckpointStep> steps);
+  // `floor` (1 to 9, or 0 for none) names the banner that a floor row's banner step shows.
+  void put_back(Vec3 start, std::span<const CheckpointStep> steps, std::size_t floor);
 };
 
 }  // namespace boingy

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "scene/addressees.h"
+
 namespace boingy::frontend {
 
 DrawList::DrawList(const Scene& scene) {
@@ -31,7 +33,7 @@ DrawList::DrawList(const Scene& scene) {
     }
   }
   for (const auto& object : scene.objects()) {
-    if (object->name() == "MainCamera") {
+    if (object->name() == addressee::kKeeper) {
       camera_ = object.get();
       return;
     }

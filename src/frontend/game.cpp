@@ -4,14 +4,23 @@
 #include <cmath>
 
 #include "frontend/text_entry.h"
+#include "scene/addressees.h"
 
 namespace boingy::frontend {
 
 namespace {
 
+// Making sprites ahead of need fills a frame's work up to kFrameWork (seconds), well inside a 60 Hz
+// frame and with room for a sprite that takes longer than expected. A frame whose own work is past
+// that still gets kLeastAhead while it stays under kMostWork, so that a slow renderer's frames make
+// the sprites in the end too, without dropping one.
+constexpr double kFrameWork = 0.004;
+constexpr double kLeastAhead = 0.001;
+constexpr double kMostWork = 0.012;
+
 const Object* find_hero(const Scene& scene) {
   for (const auto& object : scene.objects()) {
-    if (object->name() == "Boingy") return object.get();
+    if (object->name() == addressee::kHero) return object.get();
   }
   return nullptr;
 }
@@ -51,6 +60,7 @@ Game::~Game() {
 }
 
 bool Game::frame() {
+  const Uint64 begun = SDL_GetPerformanceCounter();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (!handle(event)) return false;
@@ -69,10 +79,19 @@ bool Game::frame() {
     if (due[i]) audio_.play(static_cast<Cue>(i));
   }
 
+  const std::uint64_t made = painter_.sprite_preparations();
   if (!window_.minimized()) {
     painter_.draw(scene_, focused_);
     SDL_RenderPresent(window_.renderer());
   }
+  // The sprites not shown yet are made in the frames after the first, in what is left of each one's
+  // share of time (the first frame is the start's).
+  if (!first_frame_) {
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
+    painter_.prepare_ahead(scene_, spent + kLeastAhead < kFrameWork ? kFrameWork - spent : spent < kMostWork ? kLeastAhead : 0);
+  }
+  first_frame_ = false;
+  prepared_sprites_ = painter_.sprite_preparations() != made;
   store_.commit();
   return true;
 }

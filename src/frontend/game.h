@@ -34,6 +34,8 @@ class Game {
 
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame();
+  // Whether the last frame prepared sprites for drawing.
+  bool prepared_sprites() const { return prepared_sprites_; }
 
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;
@@ -70,6 +72,8 @@ class Game {
   bool in_background_ = false;
   bool pads_started_ = false;  // SDL's game controller subsystem, started by this game
   std::vector<ControllerHandle> pads_;
+  bool first_frame_ = true;
+  bool prepared_sprites_ = false;
 };
 
 }  // namespace boingy::frontend

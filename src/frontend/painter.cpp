@@ -45,7 +45,8 @@ TextureHandle make_disc(SDL_Renderer* renderer) {
 Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
     : renderer_(renderer),
       list_(scene),
-      sprites_(renderer, list_, list_.projection(scene.view())),
+      disk_(RasterCache::default_folder()),
+      sprites_(renderer, list_, &disk_),
       labels_(renderer, fonts, list_.items().size()),
       disc_(make_disc(renderer)) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -73,23 +74,35 @@ void Painter::draw(const Scene& scene, const Object* focused) {
     SDL_RenderClear(renderer_);
   }
 
+  sprites_.prepare_shown(list_, projection, box.scale);
   const std::vector<Drawable>& items = list_.items();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Drawable& d = items[i];
     if (!d.object->visible()) continue;
     const Rect r = drawn_rect(d, projection);
-    if (r.overlaps(screen)) draw_body(d, r);
+    if (r.overlaps(screen)) draw_body(i, d, r);
     if (d.object->text_label() != nullptr) draw_label(i, d, r, projection, d.object == focused);
   }
 }
 
-void Painter::draw_body(const Drawable& d, const Rect& r) {
+void Painter::prepare_ahead(const Scene& scene, double seconds) {
+  sprites_.prepare_ahead(list_, list_.projection(scene.view()), output_scale(scene.view()), seconds);
+}
+
+float Painter::output_scale(const View& view) const {
+  int output_w = 0;
+  int output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  return fit_logical(output_w, output_h, view.logical_width, view.logical_height).scale;
+}
+
+void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
   const Look& look = *d.look;
   const SDL_FRect dst = to_sdl(r);
-  SDL_Texture* sprite = look.sprite.empty() ? nullptr : sprites_.find(look.sprite);
+  SDL_Texture* sprite = sprites_.texture(slot, SDL_FLIP_NONE);
   if (sprite != nullptr) {
     const int flip = flip_of(d.object->world_scale());
-    SDL_Texture* mirrored = flip == 0 ? sprite : sprites_.find(look.sprite, flip);
+    SDL_Texture* mirrored = flip == 0 ? sprite : sprites_.texture(slot, flip);
     if (mirrored != nullptr) {
       tint(mirrored, look.color);
       SDL_RenderCopyF(renderer_, mirrored, nullptr, &dst);

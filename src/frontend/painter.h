@@ -25,21 +25,27 @@ TextureHandle make_disc(SDL_Renderer* renderer);
 // and the screenshot both draw through it, so what a test sees is what the player sees.
 class Painter {
  public:
-  // Loads every sprite the scene uses.
+  // Makes no sprite yet: each is made when a frame first shows it, or ahead of that.
   Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts);
 
   // `focused`: the input field being typed into, drawn with a caret after its text.
   void draw(const Scene& scene, const Object* focused);
+  // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache).
+  void prepare_ahead(const Scene& scene, double seconds);
+  // How many sprites have been made so far (see SpriteCache::preparations).
+  std::uint64_t sprite_preparations() const { return sprites_.preparations(); }
 
   const DrawList& draw_list() const { return list_; }
   Projection projection(const Scene& scene) const { return list_.projection(scene.view()); }
 
  private:
-  void draw_body(const Drawable& d, const Rect& r);
+  void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
+  float output_scale(const View& view) const;
   void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
 
   SDL_Renderer* renderer_;
   DrawList list_;
+  RasterCache disk_;
   SpriteCache sprites_;
   LabelCache labels_;
   TextureHandle disc_;  // a white disc that circles are drawn with, tinted

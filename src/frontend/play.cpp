@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "frontend/frame_pacer.h"
 #include "frontend/sanitizers.h"
 #include "frontend/session.h"
 
@@ -25,30 +26,41 @@ namespace {
 
 // With BOINGY_FRAME_STATS set, the time each frame's work takes (events, the scene's frame, the
 // drawing and its presentation, the store's commit; not the wait for the next frame) is kept and
-// summed up on stderr at the end.
+// summed up on stderr at the end, with the frames a second the loop ran at and the longest frame
+// after the first that prepared sprites.
 class FrameStats {
  public:
   FrameStats() : on_(std::getenv("BOINGY_FRAME_STATS") != nullptr) {}
   bool on() const { return on_; }
-  void add(double milliseconds) { times_.push_back(milliseconds); }
+  void add(double milliseconds, bool prepared_sprites) {
+    if (times_.empty()) first_ = SDL_GetPerformanceCounter();
+    last_ = SDL_GetPerformanceCounter();
+    if (prepared_sprites && !times_.empty()) preparing_.push_back(milliseconds);
+    times_.push_back(milliseconds);
+  }
   ~FrameStats() {
     if (!on_ || times_.empty()) return;
     std::vector<double> sorted = times_;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double t : sorted) sum += t;
-    std::cerr << "boingy play: " << sorted.size() << " frames; work per frame: mean " << sum / sorted.size()
-              << " ms, median " << sorted[sorted.size() / 2] << " ms, 99th percentile "
-              << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)] << " ms\n";
+    const double seconds = static_cast<double>(last_ - first_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    std::cerr << "boingy play: " << sorted.size() << " frames";
+    if (sorted.size() > 1 && seconds > 0) std::cerr << " (" << (sorted.size() - 1) / seconds << " a second)";
+    std::cerr << "; work per frame: mean " << sum / sorted.size() << " ms, median " << sorted[sorted.size() / 2]
+              << " ms, 99th percentile " << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]
+              << " ms; frames after the first that prepared sprites: " << preparing_.size();
+    if (!preparing_.empty()) std::cerr << ", the longest " << *std::max_element(preparing_.begin(), preparing_.end()) << " ms";
+    std::cerr << '\n';
   }
 
  private:
   bool on_;
   std::vector<double> times_;
+  std::vector<double> preparing_;
+  Uint64 first_ = 0;
+  Uint64 last_ = 0;
 };
-
-// Without vsync (a software renderer), the desktop loop waits out the rest of a 60 Hz frame.
-constexpr Uint64 kFrameMilliseconds = 16;
 
 }  // namespace
 
@@ -57,18 +69,21 @@ int play(const PlayOptions& options, const Registry& registry) {
   std::unique_ptr<PlaySession> session = PlaySession::open(options, registry, code);
   if (!session) return code;
   FrameStats stats;
-  for (;;) {
-    const Uint64 start = SDL_GetTicks64();
+  FramePacer pacer;
+  for (int frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    pacer.frame_starts(SDL_GetPerformanceCounter());
     const Uint64 counter = stats.on() ? SDL_GetPerformanceCounter() : 0;
     if (!session->frame()) break;
     if (stats.on()) {
       stats.add(1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - counter) /
-                static_cast<double>(SDL_GetPerformanceFrequency()));
+                    static_cast<double>(SDL_GetPerformanceFrequency()),
+                session->game().prepared_sprites());
+      // The start-up benchmark times the launch up to this line.
+      if (frame == 0) std::cerr << "boingy play: the first frame is presented" << std::endl;
     }
-    const Uint64 spent = SDL_GetTicks64() - start;
-    if ((!session->window().vsync() || session->window().minimized()) && spent < kFrameMilliseconds) {
-      SDL_Delay(static_cast<Uint32>(kFrameMilliseconds - spent));
-    }
+    if (options.frames && frame + 1 == *options.frames) break;
+    SDL_Delay(pacer.wait_after_frame(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
+                                     FramePacer::rate_of(session->window().sdl())));
   }
   // Progress the last save could not write is lost: the player must hear it, and so must a script.
   if (const std::optional<std::string> lost = session->close()) {

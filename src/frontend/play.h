@@ -17,6 +17,8 @@ struct PlayOptions {
   std::optional<std::filesystem::path> settings;
   // How the store journals, and what follows each commit: the platform's choice.
   StoreOptions store_options;
+  // Quit after this many frames, as if the window had been closed (start-up benchmarks).
+  std::optional<int> frames;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,

@@ -1,38 +1,103 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 
 #include "frontend/draw_list.h"
+#include "frontend/raster_cache.h"
 #include "frontend/sdl_handles.h"
 
 namespace boingy::frontend {
 
-// One texture per sprite file, made when the scene is drawn first, so no frame ever waits on a file.
-// An SVG is rasterized once, at the largest size the scene's looks draw it at then (a little beyond
-// the drawn size never shows; far beyond it would only cost memory). A file that cannot be read as
-// an image is reported once on stderr and its objects are drawn as filled shapes.
+// The textures of a scene's sprite files, each made when it is first needed, at the size the scene
+// draws it on the output: every sprite a frame shows is made before that frame is drawn, and the
+// others are made ahead of need a few at a time in the frames after it, as far as each frame has
+// time left (prepare_ahead). An SVG is rasterized at the largest size the scene's looks draw it at
+// when it is made (a little beyond the drawn size never shows; far beyond it would only cost
+// memory), and again, larger, when the scene comes to draw it larger (a bigger window, a bigger
+// scale); until then the smaller texture is drawn scaled up. Rasters are kept in a RasterCache on
+// disk when there is one. A file that cannot be read as an image is reported once on stderr and its
+// objects are drawn as filled shapes.
 class SpriteCache {
  public:
-  SpriteCache(SDL_Renderer* renderer, const DrawList& list, const Projection& projection);
+  // `disk`: where rasters are kept between starts, or null.
+  SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCache* disk);
 
-  // The texture for `path`, or null when it could not be made.
+  // Makes every sprite that a shown object overlapping the screen draws and that is not made yet;
+  // `output_scale`: output pixels per logical pixel.
+  void prepare_shown(const DrawList& list, const Projection& projection, float output_scale);
+  // Makes sprites not made yet, and larger ones of those the scene now draws larger, while the
+  // expected cost of the next fits in `seconds`. Never blocks for longer than that on purpose; a
+  // sprite too costly for any frame's time is made when it is shown (or, grown, after a second of
+  // waiting).
+  void prepare_ahead(const DrawList& list, const Projection& projection, float output_scale, double seconds);
+  // How many sprites have been made (or given up on) so far, larger ones made again included.
+  std::uint64_t preparations() const { return preparations_; }
+
+  // The texture for `path`, or null when it could not be made (or is not made yet).
   SDL_Texture* find(const std::filesystem::path& path) const { return find(path, SDL_FLIP_NONE); }
 
-  // The texture for `path` mirrored by `flip` (SDL_FLIP_HORIZONTAL and/or SDL_FLIP_VERTICAL), made
-  // at start for every sprite an object then draws mirrored: the software renderer mirrors a
-  // texture by copying it at each draw, many times the cost of a plain copy. Null when there is no
-  // such texture; the caller mirrors the plain one then.
-  SDL_Texture* find(const std::filesystem::path& path, int flip) const {
-    auto it = textures_.find({path, flip});
-    return it == textures_.end() ? nullptr : it->second.get();
+  // The texture for `path` mirrored by `flip` (SDL_FLIP_HORIZONTAL and/or SDL_FLIP_VERTICAL). Made
+  // only on SDL's software renderer, which mirrors a texture by copying it at each draw, many times
+  // the cost of a plain copy, and only for the ways the scene's objects mirror the sprite; null
+  // otherwise, and the caller mirrors the plain one then.
+  SDL_Texture* find(const std::filesystem::path& path, int flip) const;
+  // The same for the draw list's item `item`, without looking its path up.
+  SDL_Texture* texture(std::size_t item, int flip) const {
+    const Sprite* s = of_item_[item];
+    return s == nullptr ? nullptr : s->textures[flip].get();
   }
 
  private:
-  std::map<std::pair<std::filesystem::path, int>, TextureHandle> textures_;
+  struct Sprite {
+    std::filesystem::path path;
+    std::vector<std::size_t> users;  // the draw list's items that draw it
+    bool made = false;               // or given up on: `failed`
+    bool failed = false;
+    bool svg = false;
+    bool hashed = false;
+    std::uint64_t content = 0;  // a hash of the file's bytes, an SVG's raster cache key
+    int width = 0;              // the size an SVG was rasterized for; a PNG's own
+    int height = 0;
+    unsigned flips = 0;  // a bit for each way it is mirrored: those it has copies for, once made
+    int waited = 0;      // frames a larger one has waited for time
+    TextureHandle textures[4];  // by flip
+  };
+  struct Need {
+    int width = 0;
+    int height = 0;
+    unsigned flips = 0;
+  };
+
+  Need need_of(const Sprite& s, const DrawList& list, const Projection& projection, float output_scale) const;
+  bool wants_larger(const Sprite& s, const Need& need) const;
+  // Seconds making `s` at `need` is expected to take.
+  double expected_cost(Sprite& s, const Need& need);
+  void make(Sprite& s, const Need& need);
+  // A streaming texture holding the disk cache's raster for `key`, still locked, with `view` a
+  // surface over its pixels; null when there is no sound entry.
+  TextureHandle read_streamed(const std::string& key, SurfaceHandle& view);
+
+  SDL_Renderer* renderer_;
+  RasterCache* disk_;
+  bool mirrors_by_copying_;  // the software renderer
+  std::vector<Sprite> sprites_;
+  std::vector<Sprite*> of_item_;  // by draw list item: its sprite, or null
+  std::map<std::filesystem::path, Sprite*> by_path_;
+  std::uint64_t preparations_ = 0;
+  bool all_made_ = false;  // and none wanted larger when last looked at
+  int calls_since_look_ = 0;
+  static constexpr int kLookEvery = 30;
+  // Seconds a pixel, as measured: rasterizing an SVG, reading a raster from the disk cache,
+  // decoding a PNG (texture and mirrored copies included).
+  double rasterize_rate_ = 30e-9;
+  double cached_rate_ = 4e-9;
+  double decode_rate_ = 15e-9;
 };
 
 // Which way an object's world scale mirrors what it draws.

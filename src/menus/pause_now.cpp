@@ -6,15 +6,15 @@ namespace boingy {
 
 void PauseNow::describe(Describe<PauseNow>& d) {
   using P = PauseNow;
-  d.field("PauseGameB", &P::PauseGameB)
-      .field("Shop", &P::Shop)
-      .field("DontPauseGame", &P::DontPauseGame)
-      .field("S", &P::S)
-      .field("Block", &P::Block)
-      .field("Block2", &P::Block2)
-      .field("Undercover", &P::Undercover)
-      .field("LOGO", &P::LOGO)
-      .field("Block3", &P::Block3);
+  BOINGY_FIELD(d, PauseGameB);
+  BOINGY_FIELD(d, Shop);
+  BOINGY_FIELD(d, DontPauseGame);
+  BOINGY_FIELD(d, S);
+  BOINGY_FIELD(d, Block);
+  BOINGY_FIELD(d, Block2);
+  BOINGY_FIELD(d, Undercover);
+  BOINGY_FIELD(d, LOGO);
+  BOINGY_FIELD(d, Block3);
   d.op("StartGame", &P::StartGame).op("PauseGame", &P::PauseGame).op("ContinueGame", &P::ContinueGame);
 }
 

@@ -1,99 +1,42 @@
 #include "menus/play_next.h"
 
 #include <array>
-#include <span>
+#include <cstddef>
 
 namespace boingy {
 
 namespace {
-struct NamedField {
-  const char* name;
-  Ref<Object> PlayNext::*member;
+using P = PlayNext;
+
+// Declaration order, which is also the order Onclick shows them in, after Coin1 … Coin9: an empty
+// field leaves the objects before it done.
+constexpr std::array kRepeatedDigitCoins{
+    BOINGY_MEMBER(P, Coin0),        BOINGY_MEMBER(P, Coin00),        BOINGY_MEMBER(P, Coin000),
+    BOINGY_MEMBER(P, Coin0000),     BOINGY_MEMBER(P, Coin00000),     BOINGY_MEMBER(P, Coin000000),
+    BOINGY_MEMBER(P, Coin0000000),  BOINGY_MEMBER(P, Coin00000000),  BOINGY_MEMBER(P, Coin000000000),
+    BOINGY_MEMBER(P, Coin11),       BOINGY_MEMBER(P, Coin111),       BOINGY_MEMBER(P, Coin1111),
+    BOINGY_MEMBER(P, Coin11111),    BOINGY_MEMBER(P, Coin111111),    BOINGY_MEMBER(P, Coin1111111),
+    BOINGY_MEMBER(P, Coin11111111), BOINGY_MEMBER(P, Coin111111111),
 };
 
-// Each list in declaration order, which is also the order Onclick shows or hides them in: an
-// empty field leaves the objects before it done.
-constexpr std::array<NamedField, 26> kCourseCoins{{
-    {"Coin1", &PlayNext::Coin1},
-    {"Coin2", &PlayNext::Coin2},
-    {"Coin3", &PlayNext::Coin3},
-    {"Coin4", &PlayNext::Coin4},
-    {"Coin5", &PlayNext::Coin5},
-    {"Coin6", &PlayNext::Coin6},
-    {"Coin7", &PlayNext::Coin7},
-    {"Coin8", &PlayNext::Coin8},
-    {"Coin9", &PlayNext::Coin9},
-    {"Coin0", &PlayNext::Coin0},
-    {"Coin00", &PlayNext::Coin00},
-    {"Coin000", &PlayNext::Coin000},
-    {"Coin0000", &PlayNext::Coin0000},
-    {"Coin00000", &PlayNext::Coin00000},
-    {"Coin000000", &PlayNext::Coin000000},
-    {"Coin0000000", &PlayNext::Coin0000000},
-    {"Coin00000000", &PlayNext::Coin00000000},
-    {"Coin000000000", &PlayNext::Coin000000000},
-    {"Coin11", &PlayNext::Coin11},
-    {"Coin111", &PlayNext::Coin111},
-    {"Coin1111", &PlayNext::Coin1111},
-    {"Coin11111", &PlayNext::Coin11111},
-    {"Coin111111", &PlayNext::Coin111111},
-    {"Coin1111111", &PlayNext::Coin1111111},
-    {"Coin11111111", &PlayNext::Coin11111111},
-    {"Coin111111111", &PlayNext::Coin111111111},
-}};
-
-constexpr std::array<NamedField, 9> kFloorBanners{{
-    {"FinishedFloor1", &PlayNext::FinishedFloor1},
-    {"FinishedFloor2", &PlayNext::FinishedFloor2},
-    {"FinishedFloor3", &PlayNext::FinishedFloor3},
-    {"FinishedFloor4", &PlayNext::FinishedFloor4},
-    {"FinishedFloor5", &PlayNext::FinishedFloor5},
-    {"FinishedFloor6", &PlayNext::FinishedFloor6},
-    {"FinishedFloor7", &PlayNext::FinishedFloor7},
-    {"FinishedFloor8", &PlayNext::FinishedFloor8},
-    {"FinishedFloor9", &PlayNext::FinishedFloor9},
-}};
-
-constexpr std::array<NamedField, 16> kCastleCoins{{
-    {"CoinsCastle1", &PlayNext::CoinsCastle1},
-    {"CoinsCastle2", &PlayNext::CoinsCastle2},
-    {"CoinsCastle3", &PlayNext::CoinsCastle3},
-    {"CoinsCastle4", &PlayNext::CoinsCastle4},
-    {"CoinsCastle5", &PlayNext::CoinsCastle5},
-    {"CoinsCastle6", &PlayNext::CoinsCastle6},
-    {"CoinsCastle7", &PlayNext::CoinsCastle7},
-    {"CoinsCastle8", &PlayNext::CoinsCastle8},
-    {"CoinsCastle9", &PlayNext::CoinsCastle9},
-    {"CoinsCastle10", &PlayNext::CoinsCastle10},
-    {"CoinsCastle11", &PlayNext::CoinsCastle11},
-    {"CoinsCastle12", &PlayNext::CoinsCastle12},
-    {"CoinsCastle13", &PlayNext::CoinsCastle13},
-    {"CoinsCastle14", &PlayNext::CoinsCastle14},
-    {"CoinsCastle15", &PlayNext::CoinsCastle15},
-    {"CoinsCastle16", &PlayNext::CoinsCastle16},
-}};
-
-void describe_fields(Describe<PlayNext>& d, std::span<const NamedField> fields) {
-  for (const NamedField& f : fields) d.field(f.name, f.member);
-}
-
-void set_shown(PlayNext& play_next, std::span<const NamedField> fields, bool shown) {
-  for (const NamedField& f : fields) (play_next.*f.member)->set_shown(shown);
+template <std::size_t N>
+void set_shown(std::array<Ref<Object>, N>& objects, bool shown) {
+  for (Ref<Object>& object : objects) object->set_shown(shown);
 }
 }  // namespace
 
 void PlayNext::describe(Describe<PlayNext>& d) {
-  using P = PlayNext;
-  d.field("UnderCover", &P::UnderCover)
-      .field("thisButton", &P::thisButton)
-      .field("play", &P::play)
-      .field("Coins", &P::Coins)
-      .field("Shop", &P::Shop)
-      .field("CoinsRespawn", &P::CoinsRespawn);
-  describe_fields(d, kCourseCoins);
-  describe_fields(d, kFloorBanners);
-  d.field("Login", &P::Login);
-  describe_fields(d, kCastleCoins);
+  BOINGY_FIELD(d, UnderCover);
+  BOINGY_FIELD(d, thisButton);
+  BOINGY_FIELD(d, play);
+  BOINGY_FIELD(d, Coins);
+  BOINGY_FIELD(d, Shop);
+  BOINGY_FIELD(d, CoinsRespawn);
+  BOINGY_NUMBERED(d, Coin);
+  d.fields(kRepeatedDigitCoins);
+  BOINGY_NUMBERED(d, FinishedFloor);
+  BOINGY_FIELD(d, Login);
+  BOINGY_NUMBERED(d, CoinsCastle);
   d.op("Onclick", &P::Onclick);
 }
 
@@ -102,12 +45,13 @@ void PlayNext::Onclick() {
   play->show();
   Coins->hide();
   CoinsRespawn->show();
-  set_shown(*this, kCourseCoins, true);
-  set_shown(*this, kFloorBanners, false);
+  set_shown(Coin, true);
+  for (const auto& coin : kRepeatedDigitCoins) (this->*coin.member)->show();
+  set_shown(FinishedFloor, false);
   UnderCover->show();
   Shop->show();
   Login->show();
-  set_shown(*this, kCastleCoins, true);
+  set_shown(CoinsCastle, true);
 }
 
 }  // namespace boingy

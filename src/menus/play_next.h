@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "scene/component.h"
 #include "scene/component_type.h"
 #include "scene/ref.h"
@@ -17,61 +19,14 @@ class PlayNext final : public Component {
   Ref<Object> Coins;
   Ref<Object> Shop;
   Ref<Object> CoinsRespawn;
-  // Coin objects, which the coin pickups hide when taken.
-  Ref<Object> Coin1;
-  Ref<Object> Coin2;
-  Ref<Object> Coin3;
-  Ref<Object> Coin4;
-  Ref<Object> Coin5;
-  Ref<Object> Coin6;
-  Ref<Object> Coin7;
-  Ref<Object> Coin8;
-  Ref<Object> Coin9;
-  Ref<Object> Coin0;
-  Ref<Object> Coin00;
-  Ref<Object> Coin000;
-  Ref<Object> Coin0000;
-  Ref<Object> Coin00000;
-  Ref<Object> Coin000000;
-  Ref<Object> Coin0000000;
-  Ref<Object> Coin00000000;
-  Ref<Object> Coin000000000;
-  Ref<Object> Coin11;
-  Ref<Object> Coin111;
-  Ref<Object> Coin1111;
-  Ref<Object> Coin11111;
-  Ref<Object> Coin111111;
-  Ref<Object> Coin1111111;
-  Ref<Object> Coin11111111;
-  Ref<Object> Coin111111111;
-  // The floor banners shown when a floor is finished.
-  Ref<Object> FinishedFloor1;
-  Ref<Object> FinishedFloor2;
-  Ref<Object> FinishedFloor3;
-  Ref<Object> FinishedFloor4;
-  Ref<Object> FinishedFloor5;
-  Ref<Object> FinishedFloor6;
-  Ref<Object> FinishedFloor7;
-  Ref<Object> FinishedFloor8;
-  Ref<Object> FinishedFloor9;
+  // Coin objects, which the coin pickups hide when taken: Coin1 … Coin9, then those the scene
+  // names by repeating a digit.
+  std::array<Ref<Object>, 9> Coin;
+  Ref<Object> Coin0, Coin00, Coin000, Coin0000, Coin00000, Coin000000, Coin0000000, Coin00000000, Coin000000000;
+  Ref<Object> Coin11, Coin111, Coin1111, Coin11111, Coin111111, Coin1111111, Coin11111111, Coin111111111;
+  std::array<Ref<Object>, 9> FinishedFloor;  // the floor banners shown when a floor is finished
   Ref<Object> Login;
-  // The coin objects of the castle course.
-  Ref<Object> CoinsCastle1;
-  Ref<Object> CoinsCastle2;
-  Ref<Object> CoinsCastle3;
-  Ref<Object> CoinsCastle4;
-  Ref<Object> CoinsCastle5;
-  Ref<Object> CoinsCastle6;
-  Ref<Object> CoinsCastle7;
-  Ref<Object> CoinsCastle8;
-  Ref<Object> CoinsCastle9;
-  Ref<Object> CoinsCastle10;
-  Ref<Object> CoinsCastle11;
-  Ref<Object> CoinsCastle12;
-  Ref<Object> CoinsCastle13;
-  Ref<Object> CoinsCastle14;
-  Ref<Object> CoinsCastle15;
-  Ref<Object> CoinsCastle16;
+  std::array<Ref<Object>, 16> CoinsCastle;  // the coin objects of the castle course
 
   // Changes neither the time scale nor the balance or the play counter.
   void Onclick();

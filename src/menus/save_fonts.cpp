@@ -5,7 +5,8 @@
 namespace boingy {
 
 void SaveFonts::describe(Describe<SaveFonts>& d) {
-  d.field("GetText", &SaveFonts::GetText, Access::Private).field("TheFont", &SaveFonts::TheFont);
+  BOINGY_FIELD(d, GetText, Access::Private);
+  BOINGY_FIELD(d, TheFont);
 }
 
 void SaveFonts::start() {

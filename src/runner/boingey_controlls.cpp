@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scene/addressees.h"
 #include "scene/object.h"
 #include "scene/types.h"
 
@@ -12,7 +13,6 @@ namespace {
 using B = BoingeyControlls;
 
 constexpr std::int32_t kLevels = 6;
-constexpr const char* kKeeper = "MainCamera";
 constexpr std::string_view kGroundTag = "Ground";
 
 enum class MinusRule { Hide, Show, Keep };
@@ -73,30 +73,30 @@ constexpr std::int32_t highest(const UpgradeRow& row) { return row.lowest + kLev
 }  // namespace
 
 void BoingeyControlls::describe(Describe<BoingeyControlls>& d) {
-  d.field("rb", &B::rb)
-      .field("isGrounded", &B::isGrounded)
-      .field("jumpSpeed", &B::jumpSpeed)
-      .field("speedArtefact", &B::speedArtefact)
-      .field("speedUp", &B::speedUp)
-      .field("jumpUp", &B::jumpUp)
-      .field("i1a", &B::i1a)
-      .field("i2a", &B::i2a)
-      .field("i3a", &B::i3a)
-      .field("i4a", &B::i4a)
-      .field("i5a", &B::i5a)
-      .field("i6a", &B::i6a)
-      .field("i1b", &B::i1b)
-      .field("i2b", &B::i2b)
-      .field("i3b", &B::i3b)
-      .field("i4b", &B::i4b)
-      .field("i5b", &B::i5b)
-      .field("i6b", &B::i6b)
-      .field("plus", &B::plus)
-      .field("plus2", &B::plus2)
-      .field("minus2", &B::minus2)
-      .field("minus", &B::minus)
-      .field("BuyButton", &B::BuyButton)
-      .field("BuyButton2", &B::BuyButton2);
+  BOINGY_FIELD(d, rb);
+  BOINGY_FIELD(d, isGrounded);
+  BOINGY_FIELD(d, jumpSpeed);
+  BOINGY_FIELD(d, speedArtefact);
+  BOINGY_FIELD(d, speedUp);
+  BOINGY_FIELD(d, jumpUp);
+  BOINGY_FIELD(d, i1a);
+  BOINGY_FIELD(d, i2a);
+  BOINGY_FIELD(d, i3a);
+  BOINGY_FIELD(d, i4a);
+  BOINGY_FIELD(d, i5a);
+  BOINGY_FIELD(d, i6a);
+  BOINGY_FIELD(d, i1b);
+  BOINGY_FIELD(d, i2b);
+  BOINGY_FIELD(d, i3b);
+  BOINGY_FIELD(d, i4b);
+  BOINGY_FIELD(d, i5b);
+  BOINGY_FIELD(d, i6b);
+  BOINGY_FIELD(d, plus);
+  BOINGY_FIELD(d, plus2);
+  BOINGY_FIELD(d, minus2);
+  BOINGY_FIELD(d, minus);
+  BOINGY_FIELD(d, BuyButton);
+  BOINGY_FIELD(d, BuyButton2);
 
   d.op("PlusSpeed", &B::PlusSpeed)
       .op("MinusSpeed", &B::MinusSpeed)
@@ -174,7 +174,7 @@ void BoingeyControlls::step_level(const UpgradeRow& row, std::int32_t by) {
   this->*row.value = saturating_add(this->*row.value, by);
 }
 
-void BoingeyControlls::buy(const UpgradeRow& row) { send(kKeeper, row.charge); }
+void BoingeyControlls::buy(const UpgradeRow& row) { send(addressee::kKeeper, row.charge); }
 
 void BoingeyControlls::raise_bought(const UpgradeRow& row) {
   this->*row.bought = saturating_add(this->*row.bought, 1);

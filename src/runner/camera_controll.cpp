@@ -13,11 +13,10 @@ constexpr float kBlend = 0.25f;
 }  // namespace
 
 void CameraControll::describe(Describe<CameraControll>& d) {
-  using C = CameraControll;
-  d.field("interpVelocity", &C::interpVelocity)
-      .field("target", &C::target)
-      .field("offset", &C::offset)
-      .field("targetPos", &C::targetPos, Access::Private);
+  BOINGY_FIELD(d, interpVelocity);
+  BOINGY_FIELD(d, target);
+  BOINGY_FIELD(d, offset);
+  BOINGY_FIELD(d, targetPos, Access::Private);
 }
 
 void CameraControll::fixed_update() {

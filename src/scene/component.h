@@ -15,7 +15,8 @@ struct Collider {
 };
 
 // A game component attached to a scene object. Operations are plain member functions without
-// arguments, listed in the type's table (see describe.h); the engine calls the callbacks below.
+// arguments, or callables registered for the class, listed in the type's table (its static
+// `describe`, see component_type.h); the engine calls the callbacks below.
 // A callback runs only while the component's object is shown in the scene.
 class Component {
  public:

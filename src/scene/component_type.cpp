@@ -1,6 +1,7 @@
 #include "scene/component_type.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace boingy {
 
@@ -37,6 +38,13 @@ std::unique_ptr<Component> ComponentType::create() const {
 const FieldInfo* ComponentType::field(std::string_view name) const {
   auto it = std::find_if(fields_.begin(), fields_.end(), [&](const FieldInfo& f) { return f.name == name; });
   return it == fields_.end() ? nullptr : &*it;
+}
+
+void ComponentType::add_field(FieldInfo info) {
+  if (field(info.name) != nullptr) {
+    throw std::logic_error("the component type " + name_ + " registers the field \"" + info.name + "\" twice");
+  }
+  fields_.push_back(std::move(info));
 }
 
 void ComponentType::add_operation(Operation op) {

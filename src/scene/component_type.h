@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "scene/body.h"
@@ -67,7 +70,9 @@ class ComponentType {
   const FieldInfo* field(std::string_view name) const;
   const Operation* operation(std::string_view name) const;
 
-  void add_field(FieldInfo info) { fields_.push_back(std::move(info)); }
+  // A name registered twice (two parts with a member of one name) is a fault of the program, not
+  // of a scene: throws std::logic_error when the type is built, so it cannot ship.
+  void add_field(FieldInfo info);
   void add_operation(Operation op);
 
   // Whether the class overrides the per-frame and per-step callbacks: the frame loop visits only
@@ -88,30 +93,95 @@ class ComponentType {
   bool has_fixed_update_ = true;
 };
 
-// Fills a ComponentType from a component class's static `describe(Describe<C>&)`:
-//   d.field("coins", &CurrencySystem::coins);
-//   d.field("Year", &CurrencySystem::Year, Access::Private);
-//   d.op("SavePlayer", &CurrencySystem::SavePlayer);
+// A member and the field name it is registered under, for a table that registers fields and is
+// also walked by the component's own code; BOINGY_MEMBER makes one from the member alone.
+template <class C, class M>
+struct NamedMember {
+  const char* name;
+  M C::*member;
+};
+
+// Fills a ComponentType from a component class's static `describe(Describe<C>&)`. A field is
+// registered under its member's own name, so each name is written once, in its declaration; a
+// member therefore keeps the scene's spelling, odd ones included, since scenes bind these names.
+//   BOINGY_FIELD(d, coins);                  // the field "coins" of C
+//   BOINGY_FIELD(d, Year, Access::Private);  // readable by queries, not set by the scene
+//   BOINGY_NUMBERED(d, FinishedFloor);       // a std::array of 9: FinishedFloor1 … FinishedFloor9
+//   d.part(&CurrencySystem::record);         // the part's own describe, its fields as C's
+//   d.op("StartGame", &C::StartGame);
+// A Describe of a part (a struct inside the component) reaches it through the members from the
+// component down, so the part's fields are found, filled and queried as the owner's own.
 template <class C>
 class Describe {
  public:
-  explicit Describe(ComponentType& type) : type_(type) {}
+  using Described = C;
+
+  explicit Describe(ComponentType& type)
+    requires std::is_base_of_v<Component, C>
+      : type_(type) {}
 
   template <class M>
   Describe& field(std::string name, M C::*member, Access access = Access::Public) {
-    type_.add_field(FieldInfo{std::move(name), kind_of<M>(), access,
-                              [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); }});
+    add_field(std::move(name), kind_of<M>(), access,
+              [reach = reach_, member](Component& c) -> void* { return &(described(reach, c).*member); });
     return *this;
   }
 
-  // `fn` is a member function without arguments (&C::SavePlayer) or a callable taking C&, so a
+  // Numbered rows: the array member `rows` as the fields `stem`1 … `stem`N.
+  template <class M, std::size_t N>
+  Describe& numbered(std::string_view stem, std::array<M, N> C::*rows, Access access = Access::Public) {
+    for (std::size_t i = 0; i < N; ++i) {
+      add_field(std::string(stem) + std::to_string(i + 1), kind_of<M>(), access,
+                [reach = reach_, rows, i](Component& c) -> void* { return &(described(reach, c).*rows)[i]; });
+    }
+    return *this;
+  }
+
+  // Every member of a table made with BOINGY_MEMBER, in its order.
+  template <class M, std::size_t N>
+  Describe& fields(const std::array<NamedMember<C, M>, N>& table, Access access = Access::Public) {
+    for (const NamedMember<C, M>& row : table) field(row.name, row.member, access);
+    return *this;
+  }
+
+  // The fields and operations that the part `member` registers in its own static describe, as
+  // fields and operations of C.
+  template <class P>
+  Describe& part(P C::*member) {
+    Describe<P> inner(type_, [reach = reach_, member](Component& c) -> void* { return &(described(reach, c).*member); });
+    P::describe(inner);
+    return *this;
+  }
+
+  // `fn` is a member function without arguments (&C::StartGame) or a callable taking C&, so a
   // table of like operations can be registered from its rows.
   Describe& op(std::string name, std::function<void(C&)> fn) {
-    type_.add_operation(Operation{std::move(name), [fn = std::move(fn)](Component& c) { fn(static_cast<C&>(c)); }});
+    type_.add_operation(
+        Operation{std::move(name), [reach = reach_, fn = std::move(fn)](Component& c) { fn(described(reach, c)); }});
     return *this;
   }
 
  private:
+  template <class>
+  friend class Describe;
+
+  // From the component to the described part's address; empty for the component itself.
+  using Reach = std::function<void*(Component&)>;
+
+  Describe(ComponentType& type, Reach reach) : type_(type), reach_(std::move(reach)) {}
+
+  static C& described(const Reach& reach, Component& c) {
+    if constexpr (std::is_base_of_v<Component, C>) {
+      return static_cast<C&>(c);
+    } else {
+      return *static_cast<C*>(reach(c));
+    }
+  }
+
+  void add_field(std::string name, FieldKind kind, Access access, std::function<void*(Component&)> address) {
+    type_.add_field(FieldInfo{std::move(name), kind, access, std::move(address)});
+  }
+
   template <class M>
   static constexpr FieldKind kind_of() {
     if constexpr (std::is_same_v<M, std::int32_t>) return FieldKind::Int;
@@ -128,7 +198,17 @@ class Describe {
   }
 
   ComponentType& type_;
+  Reach reach_;
 };
+
+// The field names are the members' own: `member` is stringized, so the two cannot differ. The
+// optional last argument is the Access.
+#define BOINGY_FIELD(d, member, ...) \
+  (d).field(#member, &std::remove_reference_t<decltype(d)>::Described::member __VA_OPT__(, ) __VA_ARGS__)
+#define BOINGY_NUMBERED(d, member, ...) \
+  (d).numbered(#member, &std::remove_reference_t<decltype(d)>::Described::member __VA_OPT__(, ) __VA_ARGS__)
+#define BOINGY_MEMBER(Class, member) \
+  ::boingy::NamedMember<Class, decltype(Class::member)> { #member, &Class::member }
 
 // Every component type the game registers, by class name.
 class Registry {

@@ -1,127 +1,131 @@
-#include "shop/refresh_rules.h"
+#include "shop/refresh.h"
 
 #include "scene/object.h"
+#include "shop/refresh_rules.h"
 
 namespace boingy {
 
-// Stateless on purpose: every rule is applied again each frame from the fields as they are, so
-// whatever a button press changed is in line by the next frame. An empty field ends the frame's
-// refresh at its step; the next frame starts again from the top.
-void CurrencySystem::update() {
-  capture_code();
-  show_castle_buttons();
-  show_size_signs();
-  show_size_images();
-  const Date date = read_date();
-  clamp_owned();
-  show_dated_offer(date);
-  Counter();
-  show_bundle_offers();
-  show_skin_buttons();
-}
+namespace {
 
-void CurrencySystem::show_castle_buttons() {
+void show_castle_buttons(const Record& record, SizeAndCastle& castle) {
   // Any value but 0 and 1 leaves both as they are.
-  if (CastleTheme == 0) {
-    BuyCastleThemeButton->show();
-    EnterCastleThemeButton->hide();
-  } else if (CastleTheme == 1) {
-    BuyCastleThemeButton->hide();
-    EnterCastleThemeButton->show();
+  if (record.CastleTheme == 0) {
+    castle.BuyCastleThemeButton->show();
+    castle.EnterCastleThemeButton->hide();
+  } else if (record.CastleTheme == 1) {
+    castle.BuyCastleThemeButton->hide();
+    castle.EnterCastleThemeButton->show();
   }
 }
 
 // The rules overlap and later ones overrule earlier ones; they are kept one by one, in order, so
 // that the states they leave alone (two upgrades at normal size) stay as they were.
-void CurrencySystem::show_size_signs() {
-  const std::int32_t p = SizeUpgradePlus1, q = SizeUpgradeMinus1, m = SizeMore, l = SizeLess;
-  if (m == 1) PlusSign->show();
-  if (l == 1) MinusSign->show();
-  if (p == 0) PlusSign->hide();
-  if (q == 0) MinusSign->hide();
-  if (p == 1 && m == 0) PlusSign->show();
-  if (p == 1 && m == 1) PlusSign->hide();
-  if (m == 2) PlusSign->hide();
-  if (q == 1 && l == 0) MinusSign->show();
-  if (q == 1 && l == 1) MinusSign->hide();
-  if (l == 2) MinusSign->hide();
-  if (p == 2) SpeedPlus->hide();
-  if (q == 2) SpeedMinus->hide();
-  if (m == 1) MinusSign->show();
-  if (m == 2) MinusSign->show();
-  if (l == 1) PlusSign->show();
+void show_size_signs(const Record& record, SizeAndCastle& size) {
+  const std::int32_t p = record.SizeUpgradePlus1, q = record.SizeUpgradeMinus1, m = record.SizeMore, l = record.SizeLess;
+  if (m == 1) size.PlusSign->show();
+  if (l == 1) size.MinusSign->show();
+  if (p == 0) size.PlusSign->hide();
+  if (q == 0) size.MinusSign->hide();
+  if (p == 1 && m == 0) size.PlusSign->show();
+  if (p == 1 && m == 1) size.PlusSign->hide();
+  if (m == 2) size.PlusSign->hide();
+  if (q == 1 && l == 0) size.MinusSign->show();
+  if (q == 1 && l == 1) size.MinusSign->hide();
+  if (l == 2) size.MinusSign->hide();
+  if (p == 2) size.SpeedPlus->hide();
+  if (q == 2) size.SpeedMinus->hide();
+  if (m == 1) size.MinusSign->show();
+  if (m == 2) size.MinusSign->show();
+  if (l == 1) size.PlusSign->show();
   if (l == 2) {
-    PlusSign->show();
-    MinusSign->hide();
+    size.PlusSign->show();
+    size.MinusSign->hide();
   }
-  if (m == 2) PlusSign->hide();
+  if (m == 2) size.PlusSign->hide();
 }
 
-void CurrencySystem::show_size_images() {
-  if (SizeMore == 1) {
-    Imm2->hide();
-    Imm1->show();
+// One direction's images: `one` at one step, `two` at two; at normal size `one` is hidden and
+// `two` left as it is.
+void show_size_image(std::int32_t steps, const Ref<Object>& one, const Ref<Object>& two) {
+  if (steps == 0) one->hide();
+  if (steps == 1) {
+    two->hide();
+    one->show();
   }
-  if (SizeMore == 2) {
-    Imm1->hide();
-    Imm2->show();
-  }
-  if (SizeMore == 0) Imm1->hide();
-  if (SizeLess == 0) Iml1->hide();
-  if (SizeLess == 1) {
-    Iml2->hide();
-    Iml1->show();
-  }
-  if (SizeLess == 2) {
-    Iml1->hide();
-    Iml2->show();
+  if (steps == 2) {
+    one->hide();
+    two->show();
   }
 }
 
-void CurrencySystem::clamp_owned() {
+void show_size_images(const Record& record, SizeAndCastle& size) {
+  show_size_image(record.SizeMore, size.Imm1, size.Imm2);
+  show_size_image(record.SizeLess, size.Iml1, size.Iml2);
+}
+
+void clamp_owned(Record& record) {
   for (auto owned : refresh::kClamped) {
-    if (this->*owned >= 2) this->*owned = 1;
+    if (record.*owned >= 2) record.*owned = 1;
   }
 }
 
-void CurrencySystem::show_bundle_offers() {
+void show_bundle_offers(const Record& record, Offers& offers) {
   // Summed wide: counters are loaded unchecked, and six of them can overflow 32 bits.
   std::int64_t first = 0;
   for (auto owned : refresh::kFirstBundle) {
-    if (this->*owned == 1) BuyDay13to20->hide();
-    first += this->*owned;
+    if (record.*owned == 1) offers.BuyDay13to20->hide();
+    first += record.*owned;
   }
-  if (first == 0) BuyDay13to20->show();
+  if (first == 0) offers.BuyDay13to20->show();
   std::int64_t second = 0;
-  for (auto owned : refresh::kSecondBundle) second += this->*owned;
-  if (second == 0) BuyDay21to33->show();
+  for (auto owned : refresh::kSecondBundle) second += record.*owned;
+  if (second == 0) offers.BuyDay21to33->show();
   for (auto owned : refresh::kSecondBundleTakenBy) {
-    if (this->*owned == 1) BuyDay21to33->hide();
+    if (record.*owned == 1) offers.BuyDay21to33->hide();
   }
 }
 
 // Only a counter of exactly 1 counts as owned here; a skin's switch button ends the frame shown
 // exactly when its cover is not worn.
-void CurrencySystem::show_skin_buttons() {
+void show_skin_buttons(const Record& record, Wardrobe& wardrobe, Offers& offers) {
   for (const refresh::SkinWithOffer& row : refresh::kFirstSkins) {
-    if (this->*row.skin.owned != 1) continue;
-    (this->*row.buy_button)->hide();
-    Object& switch_button = *(this->*row.skin.switch_button);
+    if (record.*row.skin.owned != 1) continue;
+    (offers.*row.buy_button)->hide();
+    Object& switch_button = *(wardrobe.*row.skin.switch_button);
     switch_button.show();
-    if ((this->*row.skin.cover)->shown()) switch_button.hide();
+    if ((wardrobe.*row.skin.cover)->shown()) switch_button.hide();
   }
   for (const Skin& skin : refresh::kOtherSkins) {
-    if (this->*skin.owned != 1) continue;
-    Object& switch_button = *(this->*skin.switch_button);
+    if (record.*skin.owned != 1) continue;
+    Object& switch_button = *(wardrobe.*skin.switch_button);
     switch_button.show();
-    if ((this->*skin.cover)->shown()) {
+    if ((wardrobe.*skin.cover)->shown()) {
       switch_button.hide();
-      switchBoingyButton->show();
+      wardrobe.switchBoingyButton->show();
     }
   }
   for (const refresh::OwnedOffer& row : refresh::kOwnedOffers) {
-    if (this->*row.owned == 1) (this->*row.buy_button)->hide();
+    if (record.*row.owned == 1) (offers.*row.buy_button)->hide();
   }
+}
+
+}  // namespace
+
+// Stateless on purpose: every rule is applied again each frame from the fields as they are, so
+// whatever a button press changed is in line by the next frame. An empty field ends the frame's
+// refresh at its step; the next frame starts again from the top.
+void refresh_shop(const RefreshedParts& parts, const Calendar& calendar) {
+  Record& record = parts.record;
+  parts.promo_codes.capture();
+  show_castle_buttons(record, parts.size_and_castle);
+  show_size_signs(record, parts.size_and_castle);
+  show_size_images(record, parts.size_and_castle);
+  const Date date = parts.dated_offers.read_date(calendar);
+  clamp_owned(record);
+  parts.dated_offers.show_offer(date);
+  parts.labels.show(record);
+  show_bundle_offers(record, parts.offers);
+  show_skin_buttons(record, parts.wardrobe, parts.offers);
 }
 
 }  // namespace boingy

@@ -3,34 +3,36 @@
 #include <array>
 #include <cstdint>
 
-#include "progress/currency_system.h"
-#include "shop/skin_catalogue.h"
+#include "progress/record/record.h"
+#include "shop/offers/offers.h"
+#include "shop/wardrobe/skin_catalogue.h"
 
 namespace boingy {
 
 namespace refresh {
 
-using C = CurrencySystem;
-using Counter = std::int32_t C::*;
-using Button = Ref<Object> C::*;
+using R = Record;
+using O = Offers;
+using Counter = std::int32_t R::*;
+using Button = Ref<Object> O::*;
 
 // Owned counters brought back to 1 from 2 or more, in this order. The second offer series and
 // the Christmas-tree skin are left as they are.
 inline constexpr std::array<Counter, 18> kClamped{
-    &C::Grumpy,          &C::GrumpyYellow,     &C::GrumpyBlue,      &C::BoingyCrying,       &C::GrumpyCrying,
-    &C::MadBoingy,       &C::GoldBoingy,       &C::catBoingy,       &C::cryingYellowGrumpy, &C::cryingMadBoingy,
-    &C::cryingCatBoingy, &C::SilverBoingy,     &C::UnknownBoingy,   &C::TvBoingy,           &C::PhoneBoingy,
-    &C::cryingBlueGrumpy, &C::SantaBoingy,     &C::GingerbreadBoingy,
+    &R::Grumpy,          &R::GrumpyYellow,     &R::GrumpyBlue,      &R::BoingyCrying,       &R::GrumpyCrying,
+    &R::MadBoingy,       &R::GoldBoingy,       &R::catBoingy,       &R::cryingYellowGrumpy, &R::cryingMadBoingy,
+    &R::cryingCatBoingy, &R::SilverBoingy,     &R::UnknownBoingy,   &R::TvBoingy,           &R::PhoneBoingy,
+    &R::cryingBlueGrumpy, &R::SantaBoingy,     &R::GingerbreadBoingy,
 };
 
 // The six skins of the first bundle; owning any of them takes the bundle off the shelf.
-inline constexpr std::array<Counter, 6> kFirstBundle{&C::Grumpy,       &C::GrumpyYellow, &C::GrumpyBlue,
-                                                     &C::BoingyCrying, &C::GrumpyCrying, &C::MadBoingy};
+inline constexpr std::array<Counter, 6> kFirstBundle{&R::Grumpy,       &R::GrumpyYellow, &R::GrumpyBlue,
+                                                     &R::BoingyCrying, &R::GrumpyCrying, &R::MadBoingy};
 // The second bundle is on offer while none of these is owned; gold plays no part in it.
-inline constexpr std::array<Counter, 3> kSecondBundle{&C::GingerbreadBoingy, &C::ChristmassTreeBoingy,
-                                                      &C::SantaBoingy};
+inline constexpr std::array<Counter, 3> kSecondBundle{&R::GingerbreadBoingy, &R::ChristmassTreeBoingy,
+                                                      &R::SantaBoingy};
 // ...and goes once either of these is owned (the Christmas tree alone does not take it away).
-inline constexpr std::array<Counter, 2> kSecondBundleTakenBy{&C::SantaBoingy, &C::GingerbreadBoingy};
+inline constexpr std::array<Counter, 2> kSecondBundleTakenBy{&R::SantaBoingy, &R::GingerbreadBoingy};
 
 // A skin whose buy button the refresh hides together with showing its switch button.
 struct SkinWithOffer {
@@ -41,24 +43,24 @@ struct SkinWithOffer {
 // The first six skins: their switch button is hidden while worn, and the default look's is left
 // alone.
 inline constexpr std::array<SkinWithOffer, 6> kFirstSkins{{
-    {skin_of(&C::Grumpy), &C::BuyButtonGrumpy},
-    {skin_of(&C::BoingyCrying), &C::BuyButtonCryingBoingy},
-    {skin_of(&C::GrumpyBlue), &C::BuyButtonBlueGrumpy},
-    {skin_of(&C::GrumpyYellow), &C::BuyButtonYellowGrumpy},
-    {skin_of(&C::GrumpyCrying), &C::BuyCryingGrumpy},
-    {skin_of(&C::MadBoingy), &C::BuyMadBoingy},
+    {skin_of(&R::Grumpy), &O::BuyButtonGrumpy},
+    {skin_of(&R::BoingyCrying), &O::BuyButtonCryingBoingy},
+    {skin_of(&R::GrumpyBlue), &O::BuyButtonBlueGrumpy},
+    {skin_of(&R::GrumpyYellow), &O::BuyButtonYellowGrumpy},
+    {skin_of(&R::GrumpyCrying), &O::BuyCryingGrumpy},
+    {skin_of(&R::MadBoingy), &O::BuyMadBoingy},
 }};
 
 // The other 24 skins: while one is worn, the default look's switch button is shown instead.
 inline constexpr std::array<Skin, 24> kOtherSkins{
-    skin_of(&C::GoldBoingy),       skin_of(&C::catBoingy),       skin_of(&C::cryingYellowGrumpy),
-    skin_of(&C::cryingMadBoingy),  skin_of(&C::cryingCatBoingy), skin_of(&C::SilverBoingy),
-    skin_of(&C::UnknownBoingy),    skin_of(&C::TvBoingy),        skin_of(&C::PhoneBoingy),
-    skin_of(&C::cryingBlueGrumpy), skin_of(&C::GingerbreadBoingy), skin_of(&C::SantaBoingy),
-    skin_of(&C::SkyBoingy),        skin_of(&C::PilotBoingy),     skin_of(&C::BunnyBoingy),
-    skin_of(&C::InvisibleBoingy),  skin_of(&C::PrinterBoingy),   skin_of(&C::BirdBoingy),
-    skin_of(&C::PencilBoingy),     skin_of(&C::ShoeBoingy),      skin_of(&C::BookBoingy),
-    skin_of(&C::BreadBoingy),      skin_of(&C::PizzaBoingy),     skin_of(&C::FlowerBoingy),
+    skin_of(&R::GoldBoingy),       skin_of(&R::catBoingy),       skin_of(&R::cryingYellowGrumpy),
+    skin_of(&R::cryingMadBoingy),  skin_of(&R::cryingCatBoingy), skin_of(&R::SilverBoingy),
+    skin_of(&R::UnknownBoingy),    skin_of(&R::TvBoingy),        skin_of(&R::PhoneBoingy),
+    skin_of(&R::cryingBlueGrumpy), skin_of(&R::GingerbreadBoingy), skin_of(&R::SantaBoingy),
+    skin_of(&R::SkyBoingy),        skin_of(&R::PilotBoingy),     skin_of(&R::BunnyBoingy),
+    skin_of(&R::InvisibleBoingy),  skin_of(&R::PrinterBoingy),   skin_of(&R::BirdBoingy),
+    skin_of(&R::PencilBoingy),     skin_of(&R::ShoeBoingy),      skin_of(&R::BookBoingy),
+    skin_of(&R::BreadBoingy),      skin_of(&R::PizzaBoingy),     skin_of(&R::FlowerBoingy),
 };
 
 // Buy buttons hidden while the skin they sell is owned.
@@ -68,30 +70,30 @@ struct OwnedOffer {
 };
 
 inline constexpr std::array<OwnedOffer, 24> kOwnedOffers{{
-    {&C::GoldBoingy, &C::BuyGoldBoingy},
-    {&C::catBoingy, &C::BuyCatBoingy},
-    {&C::cryingYellowGrumpy, &C::BuyYellowCryingBoingy},
-    {&C::cryingMadBoingy, &C::BuyCryingMadBoingy},
-    {&C::MadBoingy, &C::BuyMadBoingyL},
-    {&C::cryingCatBoingy, &C::BuyDay6},
-    {&C::SilverBoingy, &C::BuyDay7},
-    {&C::UnknownBoingy, &C::BuyDay8},
-    {&C::TvBoingy, &C::BuyDay9},
-    {&C::PhoneBoingy, &C::BuyDay10},
-    {&C::cryingBlueGrumpy, &C::BuyDay11},
-    {&C::GrumpyYellow, &C::BuyDay12},
-    {&C::SkyBoingy, &C::BuyDay1a},
-    {&C::PilotBoingy, &C::BuyDay2a},
-    {&C::BunnyBoingy, &C::BuyDay3a},
-    {&C::InvisibleBoingy, &C::BuyDay4a},
-    {&C::PrinterBoingy, &C::BuyDay5a},
-    {&C::BirdBoingy, &C::BuyDay6a},
-    {&C::PencilBoingy, &C::BuyDay7a},
-    {&C::ShoeBoingy, &C::BuyDay8a},
-    {&C::BookBoingy, &C::BuyDay9a},
-    {&C::BreadBoingy, &C::BuyDay10a},
-    {&C::PizzaBoingy, &C::BuyDay11a},
-    {&C::FlowerBoingy, &C::BuyDay12a},
+    {&R::GoldBoingy, &O::BuyGoldBoingy},
+    {&R::catBoingy, &O::BuyCatBoingy},
+    {&R::cryingYellowGrumpy, &O::BuyYellowCryingBoingy},
+    {&R::cryingMadBoingy, &O::BuyCryingMadBoingy},
+    {&R::MadBoingy, &O::BuyMadBoingyL},
+    {&R::cryingCatBoingy, &O::BuyDay6},
+    {&R::SilverBoingy, &O::BuyDay7},
+    {&R::UnknownBoingy, &O::BuyDay8},
+    {&R::TvBoingy, &O::BuyDay9},
+    {&R::PhoneBoingy, &O::BuyDay10},
+    {&R::cryingBlueGrumpy, &O::BuyDay11},
+    {&R::GrumpyYellow, &O::BuyDay12},
+    {&R::SkyBoingy, &O::BuyDay1a},
+    {&R::PilotBoingy, &O::BuyDay2a},
+    {&R::BunnyBoingy, &O::BuyDay3a},
+    {&R::InvisibleBoingy, &O::BuyDay4a},
+    {&R::PrinterBoingy, &O::BuyDay5a},
+    {&R::BirdBoingy, &O::BuyDay6a},
+    {&R::PencilBoingy, &O::BuyDay7a},
+    {&R::ShoeBoingy, &O::BuyDay8a},
+    {&R::BookBoingy, &O::BuyDay9a},
+    {&R::BreadBoingy, &O::BuyDay10a},
+    {&R::PizzaBoingy, &O::BuyDay11a},
+    {&R::FlowerBoingy, &O::BuyDay12a},
 }};
 
 }  // namespace refresh

@@ -3,20 +3,20 @@
 #include <cstdint>
 
 #include "progress/currency_system.h"
-#include "progress/saved_keys.h"
+#include "progress/record/saved_keys.h"
 
 namespace boingy {
 
 // A counter and the preference key it is stored under.
 struct StoredField {
   const char* key;
-  std::int32_t CurrencySystem::*field;
+  std::int32_t Record::*field;
 };
 
 // The key table is the one place that pairs fields with keys ("GrumpyYelloe", "silverBoingy",
 // ...); shop tables name the field and take its key from there. A field without a key does not
 // compile.
-constexpr StoredField stored(std::int32_t CurrencySystem::*field) {
+constexpr StoredField stored(std::int32_t Record::*field) {
   for (const SavedKey& row : kSavedKeys) {
     if (row.field == field) return {row.key, field};
   }

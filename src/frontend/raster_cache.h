@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "frontend/sdl_handles.h"
+
+namespace boingy::frontend {
+
+// Rasterized sprites kept on disk, so that a second start reads pixels instead of rasterizing the
+// same SVG at the same size again. Each entry is named by a hash of the SVG's bytes, the raster's
+// size and the rasterizer's version, and holds the raw pixels with a checksum; an entry that is
+// damaged in any way is ignored, removed and made again. The cache is optional: without a folder
+// that can be used (none set, read-only, a browser's sandbox) it does nothing and says nothing.
+class RasterCache {
+ public:
+  // ${XDG_CACHE_HOME:-$HOME/.cache}/boingy/rasters, or none when neither variable is set.
+  static std::optional<std::filesystem::path> default_folder();
+
+  // Makes `folder` if it is missing; off when it cannot.
+  explicit RasterCache(std::optional<std::filesystem::path> folder);
+  // Past kMaxBytes in all, removes the entries this run did not use, oldest first.
+  ~RasterCache();
+  RasterCache(const RasterCache&) = delete;
+  RasterCache& operator=(const RasterCache&) = delete;
+
+  bool on() const { return folder_.has_value(); }
+
+  // A hash of an SVG's bytes, and the name of the entry for that SVG rasterized at `width` x `height`.
+  static std::uint64_t content_hash(std::string_view svg);
+  static std::string key(std::uint64_t content, int width, int height);
+  // Whether there is an entry (not yet checked for damage) for `key`.
+  bool has(const std::string& key) const;
+  // The pixels kept for `key`, or null when there is no sound entry.
+  SurfaceHandle read(const std::string& key);
+  // The same into memory of the caller's: `place` is given the entry's size and SDL pixel format
+  // and returns where its width x height 4-byte pixels go, rows packed (null: nowhere). False
+  // when there is no sound entry; what was placed is then no raster.
+  using Place = std::function<void*(int width, int height, std::uint32_t format)>;
+  bool read_into(const std::string& key, const Place& place);
+  // Keeps `surface` (32 bits a pixel) for `key`; a failure only means it is not kept.
+  void write(const std::string& key, SDL_Surface& surface);
+
+  static constexpr std::uintmax_t kMaxBytes = 64u << 20;
+
+ private:
+  std::optional<std::filesystem::path> folder_;
+  std::set<std::string> used_;
+};
+
+}  // namespace boingy::frontend
