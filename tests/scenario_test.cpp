@@ -9,6 +9,7 @@
 //                                             {"near": N or [N, ...], "within": T} (json_match.h)
 //               "exit": 0,                    expected exit code (default 0)
 //               "stderr": ["substring", ...]  each must appear on stderr
+//               "note": "..."                 why an expected value is what it is (not read)
 //              },
 //              {"template": {a case, with placeholders},
 //               "rows": [{"placeholder": value, ...}, ...]}   one case per row
@@ -18,6 +19,7 @@
 // kind. Every placeholder must have a value in every row, and every value of a row must be used.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -133,6 +135,19 @@ std::vector<json> expand(const json& entry, const fs::path& table, std::size_t i
   return cases;
 }
 
+constexpr const char* kCaseKeys[] = {"name",    "script",       "script_raw", "scene", "scene_inline", "scene_raw",
+                                     "settings_raw", "expect", "exit",       "stderr", "note"};
+
+// A misspelt key would leave its expectation unchecked and the case passing.
+void check_keys(const json& c, const fs::path& table, const std::string& place) {
+  for (const auto& [key, value] : c.items()) {
+    if (std::find_if(std::begin(kCaseKeys), std::end(kCaseKeys), [&k = key](const char* known) { return k == known; }) ==
+        std::end(kCaseKeys)) {
+      bad_table(table, place, "unknown key \"" + key + "\"");
+    }
+  }
+}
+
 fs::path tables_dir() { return fs::path(BOINGY_TEST_DIR) / "scenarios"; }
 
 std::vector<Case> load_cases() {
@@ -145,11 +160,15 @@ std::vector<Case> load_cases() {
   std::map<std::string, std::string> names;  // id -> the case's name, to catch two cases of one id
   for (const fs::path& table : tables) {
     const json doc = json::parse(read_file(table));
+    for (const auto& [key, value] : doc.items()) {
+      if (key != "scene" && key != "cases") bad_table(table, "top level", "unknown key \"" + key + "\"");
+    }
     const json& entries = doc.at("cases");
     for (std::size_t n = 0; n < entries.size(); ++n) {
       for (const json& c : expand(entries[n], table, n)) {
         if (!c.contains("name") || !c["name"].is_string()) bad_table(table, "cases[" + std::to_string(n) + "]", "a case needs a name");
         const std::string name = c["name"].get<std::string>();
+        check_keys(c, table, "\"" + name + "\"");
         std::string id = table.stem().string() + "__" + name;
         for (char& ch : id) {
           if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
