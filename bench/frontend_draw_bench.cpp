@@ -2,8 +2,8 @@
 // the same textures into the same rectangles in the same order with bare SDL calls.
 //
 // As the runner's screenshot step draws: SDL's dummy video driver, a 1280x720 ARGB surface and a
-// software renderer on it (with the view's logical size set on the renderer should the scene's
-// differ). The scene is loaded with every game component and an in-memory store; one frame runs,
+// software renderer on it (the view's logical screen fitted to cover it, as the window does, should
+// the scene's logical size differ). The scene is loaded with every game component and an in-memory store; one frame runs,
 // the shown StartGame button is pressed when there is one, and 50 more frames run, so the frame
 // drawn is one of a run in progress.
 //
@@ -75,6 +75,7 @@ struct Frame {
   SurfaceHandle surface;
   RendererHandle renderer;
   FontLibrary fonts;
+  Screen screen;
   std::size_t errors = 0;
 
   Frame() {
@@ -87,9 +88,7 @@ struct Frame {
     renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
     if (!surface || !renderer) std::abort();
     const View& view = scene->view();
-    if (view.logical_width != kWidth || view.logical_height != kHeight) {
-      SDL_RenderSetLogicalSize(renderer.get(), view.logical_width, view.logical_height);
-    }
+    screen = fit_screen(kWidth, kHeight, {static_cast<float>(view.logical_width), static_cast<float>(view.logical_height)});
   }
 
   std::vector<Uint32> pixels() const {
@@ -108,28 +107,30 @@ class BareFrame {
         labels_(renderer_, f.fonts, list_.items().size()),
         disc_(make_disc(renderer_)) {
     const View& view = f.scene->view();
-    const Projection projection = list_.projection(view);
+    const Projection projection = list_.projection(view, f.screen);
     const Rect screen = projection.logical_screen();
     background_ = rgba(view.background);
-    int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-    const Letterbox box = fit_logical(output_w, output_h, view.logical_width, view.logical_height);
-    fill_over_black_ = box.picture.w < output_w || box.picture.h < output_h || background_.a != 255;
+    scale_ = f.screen.scale;
+    fill_over_black_ = background_.a != 255;
     whole_ = {screen.x, screen.y, screen.w, screen.h};
 
-    sprites_.prepare_shown(list_, projection, box.scale);
+    sprites_.prepare_shown(list_, projection, f.screen.scale);
     const std::vector<Drawable>& items = list_.items();
+    bool veiled = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Drawable& d = items[i];
-      if (!d.object->visible()) continue;
+      if (d.screen && !veiled) veiled = add_veil(view);
+      if (!drawn_now(d)) continue;
       const Rect r = drawn_rect(d, projection);
       if (r.overlaps(screen)) add_body(d, r);
       if (d.object->text_label() != nullptr) add_label(i, d, r, projection);
     }
+    if (!veiled) add_veil(view);
   }
 
   void draw() const {
     SDL_Renderer* r = renderer_;
+    SDL_RenderSetScale(r, scale_, scale_);
     if (fill_over_black_) {
       SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
       SDL_RenderClear(r);
@@ -184,15 +185,28 @@ class BareFrame {
   void add_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p) {
     const int pixels = static_cast<int>(std::lround(label_pixels(d, p)));
     if (pixels < 1) return;
-    const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels);
+    const bool outlined = (d.look->text_outline & 0xffu) != 0;
+    const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels, outlined ? outline_thickness(pixels) : 0);
     if (!text.texture) return;
     const float cx = r.x + r.w / 2;
     const float cy = r.y + r.h / 2;
-    const SDL_FRect dst{std::round(cx - text.width / 2.0f), std::round(cy - text.height / 2.0f),
-                        static_cast<float>(text.width), static_cast<float>(text.height)};
+    const SDL_FRect dst = centred(cx, cy, text.width, text.height);
     if (!Rect{dst.x, dst.y, dst.w, dst.h}.overlaps(p.logical_screen())) return;
+    if (text.outline) {
+      ops_.push_back({text.outline.get(), centred(cx, cy, text.outline_width, text.outline_height),
+                      rgba(d.look->text_outline), SDL_FLIP_NONE});
+    }
     ops_.push_back({text.texture.get(), dst, rgba(d.look->text_color), SDL_FLIP_NONE});
     ++labels;
+  }
+
+  bool add_veil(const View& view) {
+    const float alpha = list_.veil(view);
+    if (alpha <= 0) return true;
+    SDL_Color c = rgba(*view.veil);
+    c.a = static_cast<Uint8>(std::lround(c.a * alpha));
+    ops_.push_back({nullptr, whole_, c, SDL_FLIP_NONE});
+    return true;
   }
 
   SDL_Renderer* renderer_;
@@ -201,13 +215,14 @@ class BareFrame {
   LabelCache labels_;
   TextureHandle disc_;
   SDL_Color background_{};
+  float scale_ = 1;
   bool fill_over_black_ = false;
   SDL_FRect whole_{};
   std::vector<Op> ops_;
 };
 
 void paint(Painter& painter, Frame& f) {
-  painter.draw(*f.scene, nullptr);
+  painter.draw(*f.scene, f.screen, nullptr);
   SDL_RenderFlush(f.renderer.get());
 }
 
@@ -235,7 +250,7 @@ void report(benchmark::State& state, const BareFrame& bare, const Frame& f) {
 void BM_PaintFrame(benchmark::State& state) {
   Sdl sdl;
   Frame f;
-  Painter painter(f.renderer.get(), *f.scene, f.fonts);
+  Painter painter(f.renderer.get(), *f.scene, f.fonts, f.screen);
   for (auto _ : state) paint(painter, f);
 }
 
@@ -251,7 +266,7 @@ void BM_BareSdlFrame(benchmark::State& state) {
 void BM_PaintOverBareSdl(benchmark::State& state) {
   Sdl sdl;
   Frame f;
-  Painter painter(f.renderer.get(), *f.scene, f.fonts);
+  Painter painter(f.renderer.get(), *f.scene, f.fonts, f.screen);
   BareFrame bare(f);
   if (!same_pixels(state, painter, bare, f)) return;
   double painted = 0, drawn = 0;

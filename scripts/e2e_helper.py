@@ -12,9 +12,13 @@
 import ctypes
 import ctypes.util
 import json
-import math
 import sqlite3
 import sys
+
+
+# Where each anchor measures a screen-space position from: -1 the left or bottom edge, 1 the right or top.
+ANCHORS = {"center": (0, 0), "top": (0, 1), "bottom": (0, -1), "left": (-1, 0), "right": (1, 0),
+           "top-left": (-1, 1), "top-right": (1, 1), "bottom-left": (-1, -1), "bottom-right": (1, -1)}
 
 
 def fail(message):
@@ -59,18 +63,28 @@ def button_point(scene_path, name, window_w, window_h):
         scale = obj.get("scale", [1, 1]) + [1, 1]
         sx, sy = sx * scale[0], sy * scale[1]
 
-    # Letterboxing: the limiting axis is filled, the other rounded down to whole pixels and centred.
+    # The screen covers the window: the laid-out rectangle made longer along one side to take the
+    # window's shape, then scaled to fill it; the anchor (the nearest one named down the chain) moves
+    # the object with its corner or edge of the screen.
     ww, wh = max(window_w, 1), max(window_h, 1)
-    left = top = 0.0
-    if ww / wh > lw / lh:
+    if ww * lh > wh * lw:
         scale = wh / lh
-        left = math.floor((ww - math.floor(lw * scale)) / 2)
+        sw, sh = ww / scale, lh
     else:
         scale = ww / lw
-        top = math.floor((wh - math.floor(lh * scale)) / 2)
-    # The logical screen's origin is its centre, y up.
-    wx = left + (lw / 2 + x) * scale
-    wy = top + (lh / 2 - y) * scale
+        sw, sh = lw, wh / scale
+    ax = ay = 0
+    for obj in path:
+        named = obj.get("look", {}).get("anchor")
+        if named is not None:
+            if named not in ANCHORS:
+                fail(f'{scene_path}: "{obj.get("name")}" has the anchor "{named}", which is none of {", ".join(ANCHORS)}')
+            ax, ay = ANCHORS[named]
+    x += ax * (sw - lw) / 2
+    y += ay * (sh - lh) / 2
+    # The screen's origin is its centre, y up.
+    wx = (sw / 2 + x) * scale
+    wy = (sh / 2 - y) * scale
     print(round(wx), round(wy))
 
 

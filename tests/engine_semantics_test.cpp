@@ -306,6 +306,71 @@ TEST_F(EngineTest, AScaleChangeRebuildsTheColliderAtTheNewSize) {
   EXPECT_NEAR(object("Hero").position().y, 0.5f, 0.03f);
 }
 
+// A watched button's press is judged at the end of the next frame, by the watched label's text and
+// the button's own shown flag: unchanged and still shown, the press did nothing; a larger number,
+// it gained that much. The note shows over the button, with its cue, for the row's time or until
+// the button is hidden.
+TEST_F(EngineTest, APressIsJudgedByTheWatchedTextAndToldByANoteOverTheButton) {
+  load(R"({
+    "feedback": [{"buttons": ["Buy", "Hider"], "watch": "Balance", "seconds": 0.1,
+                  "unchanged": {"note": "No", "text": "Not enough coins", "cue": "no", "offset": [0, 30]},
+                  "gained": {"note": "Yes", "text": "+{} coins", "cue": "bonus"}}],
+    "objects": [
+      {"name": "Keeper", "components": [{"type": "Probe", "fields": {"target": "Hider"}}]},
+      {"name": "Balance", "text": {"value": "10"}},
+      {"name": "Buy", "position": [100, -50], "button": "Keeper.Probe.Ping"},
+      {"name": "Hider", "position": [-100, 0], "button": "Keeper.Probe.HideTarget"},
+      {"name": "Plain", "button": "Keeper.Probe.Ping"},
+      {"name": "No", "shown": false, "text": {"value": ""}},
+      {"name": "Yes", "shown": false, "text": {"value": ""}}]})");
+  std::vector<Cue> heard;
+  scene_->set_cue_listener([&](Cue c) { heard.push_back(c); });
+  Object& no = object("No");
+  Object& yes = object("Yes");
+  std::string& balance = object("Balance").text_label()->text;
+  frames(1);
+
+  scene_->press(object("Buy"));
+  EXPECT_FALSE(no.shown()) << "judged at the end of the frame, once the labels are drawn";
+  frames(1);
+  EXPECT_TRUE(no.shown());
+  EXPECT_EQ(no.text_label()->text, "Not enough coins");
+  EXPECT_EQ(no.position(), (Vec3{100, -20, 0})) << "over the pressed button";
+  EXPECT_EQ(heard, (std::vector<Cue>{Cue::No}));
+  frames(3);
+  EXPECT_TRUE(no.shown());
+  frames(3);
+  EXPECT_FALSE(no.shown()) << "gone after the row's 0.1 s";
+
+  scene_->press(object("Buy"));
+  frames(1);
+  ASSERT_TRUE(no.shown());
+  scene_->press(object("Buy"));
+  balance = "410";
+  frames(1);
+  EXPECT_TRUE(yes.shown());
+  EXPECT_EQ(yes.text_label()->text, "+400 coins");
+  EXPECT_FALSE(no.shown()) << "one note at a time";
+  EXPECT_EQ(heard, (std::vector<Cue>{Cue::No, Cue::No, Cue::Bonus}));
+
+  // A note goes when its button does (the page it was on closed).
+  object("Buy").hide();
+  frames(1);
+  EXPECT_FALSE(yes.shown());
+  object("Buy").show();
+
+  // Spent coins, a button its own press hides (a purchase hides its buy button) and a button that
+  // is not watched: nothing to tell.
+  scene_->press(object("Buy"));
+  balance = "210";
+  scene_->press(object("Hider"));
+  scene_->press(object("Plain"));
+  frames(1);
+  EXPECT_FALSE(no.shown());
+  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_TRUE(log_.take().empty());
+}
+
 TEST_F(EngineTest, APartsFieldsAreItsOwnersFieldsUnderTheMembersNames) {
   registry_.add<Owner>("Owner");
   load(R"({"objects": [

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 using namespace boingy;
 using namespace boingy::frontend;
 
-// Screen space on a 320x180 logical screen: the pause button's rectangle is 40x20 pixels from
-// (260, 10), the continue button's from (200, 10), the field's 100x20 from (10, 150), the panel's
+// Screen space on a 320x180 logical screen: the pause button's rectangle (anchored top-right) is
+// 40x20 pixels from (260, 10), the continue button's from (200, 10), the field's 100x20 from (10, 150), the panel's
 // 80x40 from (20, 30), the label's 40x20 from (20, 90); a look that draws nothing lies 40x20 from
 // (240, 140). The rest is the world.
 constexpr const char* kScene = R"({
@@ -34,7 +34,7 @@ constexpr const char* kScene = R"({
     {"name": "Menu", "components": [{"type": "Pause"}]},
     {"name": "Counter", "components": [{"type": "PressCounter"}]},
     {"name": "Hud", "look": {"screen": true}, "children": [
-      {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.PressCounter.Count"], "look": {"color": "#ffffff", "size": [40, 20]}},
+      {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.PressCounter.Count"], "look": {"color": "#ffffff", "size": [40, 20], "anchor": "top-right"}},
       {"name": "ContinueButton", "position": [60, 70], "button": "Menu.Pause.ContinueGame", "look": {"color": "#ffffff", "size": [40, 20]}},
       {"name": "Field", "position": [-100, -70], "input": true, "text": {"value": "x"}, "look": {"size": [100, 20]}},
       {"name": "Panel", "position": [-100, 40], "look": {"color": "#20406080", "size": [80, 40]}},
@@ -93,7 +93,7 @@ class GameFrame : public testing::Test {
 
   // Pushes a click at a logical point, given to SDL in window coordinates as a mouse would.
   void click(Vec2 logical, Uint32 type = 0) {
-    const Vec2 at = window_->letterbox().to_window(logical);
+    const Vec2 at = window_->screen().to_window(logical);
     for (Uint32 t : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
       if (type != 0 && t != type) continue;
       SDL_Event e{};
@@ -181,6 +181,30 @@ TEST_F(GameFrame, ThePointerIsHeldWhileTheButtonIsDownAndAClickPressesTheButtonU
   click({278, 20});
   ASSERT_TRUE(game_->frame());
   EXPECT_EQ(pause_presses(), 1) << "a hidden button is not pressed";
+}
+
+TEST_F(GameFrame, AWiderWindowShowsMoreAndClicksFindTheButtonsWhereTheyAreDrawn) {
+  SDL_SetWindowSize(window_->sdl(), 480, 180);
+  ASSERT_TRUE(game_->frame());
+  const Screen screen = window_->screen();
+  EXPECT_FLOAT_EQ(screen.size.x, 480);
+  EXPECT_FLOAT_EQ(screen.size.y, 180);
+  // 80 more pixels on each side: the pause button keeps to the top-right corner, the continue
+  // button to the centre.
+  const std::optional<Rect> pause = game_->window_rect(named("PauseButton"));
+  ASSERT_TRUE(pause);
+  EXPECT_FLOAT_EQ(pause->x, 420);
+  EXPECT_FLOAT_EQ(pause->y, 10);
+  click({278, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(pause_presses(), 0) << "where the pause button was on the narrower window";
+  click({440, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(pause_presses(), 1);
+  click({300, 20});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(paused()) << "the continue button, 80 pixels right of where it was";
 }
 
 TEST_F(GameFrame, AClickRunsNoOperationOfAnObjectThatIsNotShown) {

@@ -1,4 +1,5 @@
 // The pointer from mouse and touch events, typing into an input field, and the cues a frame plays.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID tou
   e.tfinger.y = y;
   return e;
 }
+
+// A 320x180 logical screen in a window of that size.
+const Screen kScreen = fit_screen(320, 180, {320, 180});
 
 struct Step {
   SDL_Event event;
@@ -74,10 +78,10 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
   };
   for (const PointerCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Pointer pointer(320, 180);
+    Pointer pointer;
     std::vector<Vec2> releases;
     for (const Step& s : c.steps) {
-      if (auto released = pointer.handle(s.event)) releases.push_back(released->at);
+      if (auto released = pointer.handle(s.event, kScreen)) releases.push_back(released->at);
       EXPECT_EQ(pointer.held(), s.held);
     }
     ASSERT_EQ(releases.size(), c.releases.size());
@@ -86,6 +90,22 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
       EXPECT_FLOAT_EQ(releases[i].y, c.releases[i].y);
     }
   }
+}
+
+TEST(Pointer, MapsTheWindowOntoTheLogicalScreenThatCoversIt) {
+  // A window of 400x90 units, two pixels to each, shows a 320x180 scene as an 800x180 screen.
+  const Screen wide = fit_screen(800, 180, {320, 180}, 2);
+  Pointer pointer;
+  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 200, 45), wide);
+  const std::optional<Release> click = pointer.handle(mouse(SDL_MOUSEBUTTONUP, 399, 89), wide);
+  ASSERT_TRUE(click);
+  EXPECT_FLOAT_EQ(click->at.x, 798);
+  EXPECT_FLOAT_EQ(click->at.y, 178);
+  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f), wide);
+  const std::optional<Release> touch = pointer.handle(finger(SDL_FINGERUP, 1, 0.25f, 0.5f), wide);
+  ASSERT_TRUE(touch);
+  EXPECT_FLOAT_EQ(touch->at.x, 200);
+  EXPECT_FLOAT_EQ(touch->at.y, 90);
 }
 
 TEST(Pointer, APressThatStartsOnTheUiHoldsNothingUntilItIsLetGo) {
@@ -122,10 +142,10 @@ TEST(Pointer, APressThatStartsOnTheUiHoldsNothingUntilItIsLetGo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Pointer pointer(320, 180, left_half);
+    Pointer pointer(left_half);
     std::vector<bool> from_ui;
     for (const Step& s : c.steps) {
-      if (auto released = pointer.handle(s.event)) from_ui.push_back(released->from_ui);
+      if (auto released = pointer.handle(s.event, kScreen)) from_ui.push_back(released->from_ui);
       EXPECT_EQ(pointer.held(), s.held);
     }
     EXPECT_EQ(from_ui, c.from_ui);
@@ -133,17 +153,17 @@ TEST(Pointer, APressThatStartsOnTheUiHoldsNothingUntilItIsLetGo) {
 }
 
 TEST(Pointer, ATapOnTheUiWithinOneFrameHoldsNothingInThatFrame) {
-  Pointer pointer(320, 180, [](Vec2) { return true; });
-  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
-  pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+  Pointer pointer([](Vec2) { return true; });
+  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), kScreen);
+  pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f), kScreen);
   EXPECT_FALSE(pointer.held_in_frame());
 }
 
 TEST(Pointer, KeysAndPadButtonsAreContactsOfTheirOwn) {
-  Pointer pointer(320, 180, [](Vec2) { return true; });
+  Pointer pointer([](Vec2) { return true; });
   pointer.press(Pointer::Source::Key, SDL_SCANCODE_SPACE, false);
   pointer.press(Pointer::Source::Key, SDL_SCANCODE_SPACE, false);  // the key's repeat
-  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20));              // on the UI
+  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20), kScreen);  // on the UI
   EXPECT_TRUE(pointer.held());
   pointer.release(Pointer::Source::Key, SDL_SCANCODE_SPACE);
   EXPECT_FALSE(pointer.held()) << "one release lets go of a key however often it repeated";
@@ -161,9 +181,9 @@ TEST(Pointer, KeysAndPadButtonsAreContactsOfTheirOwn) {
 }
 
 TEST(Pointer, ATapWithinOneFrameStillHoldsThatFrame) {
-  Pointer pointer(320, 180);
-  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
-  EXPECT_TRUE(pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f)));
+  Pointer pointer;
+  pointer.handle(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), kScreen);
+  EXPECT_TRUE(pointer.handle(finger(SDL_FINGERUP, 1, 0.5f, 0.5f), kScreen));
   EXPECT_FALSE(pointer.held());
   EXPECT_TRUE(pointer.held_in_frame());
   pointer.next_frame();
@@ -171,13 +191,13 @@ TEST(Pointer, ATapWithinOneFrameStillHoldsThatFrame) {
 }
 
 TEST(Pointer, AResetForgetsWhatIsHeld) {
-  Pointer pointer(320, 180);
-  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 1, 1));
-  pointer.handle(finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
+  Pointer pointer;
+  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 1, 1), kScreen);
+  pointer.handle(finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f), kScreen);
   pointer.reset();
   EXPECT_FALSE(pointer.held_in_frame());
-  EXPECT_FALSE(pointer.handle(mouse(SDL_MOUSEBUTTONUP, 1, 1))) << "a press from before the reset is forgotten";
-  EXPECT_FALSE(pointer.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f)));
+  EXPECT_FALSE(pointer.handle(mouse(SDL_MOUSEBUTTONUP, 1, 1), kScreen)) << "a press from before the reset is forgotten";
+  EXPECT_FALSE(pointer.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f), kScreen));
 }
 
 TEST(TextEntry, TypedTextStaysValidUtf8) {

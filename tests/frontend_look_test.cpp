@@ -45,17 +45,22 @@ class LookKeys : public testing::Test {
 TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
   const Outcome good = check(R"({
     "view": {"height": 12.5, "logical": [1920, 1080], "background": "#102030", "pause": "Pause", "back": ["Back", "Pause"],
-             "default": "Back"},
+             "default": "Back", "veil": "#2B2340"},
     "sounds": {"Coin": "coin", "Bonus": "bonus", "Floor1Coins": "floor", "Fall": "fall", "Bought": "purchase",
                "Hop": "jump", "Tap": "button"},
     "objects": [
       {"name": "Keeper", "components": [{"type": "Pause"}]},
       {"name": "Pause", "button": "Keeper.Pause.PauseGame",
-       "look": {"screen": true, "color": "#ffffff80", "size": [90, 60], "layer": -3, "text_size": 20, "text_color": "#000000"}},
+       "look": {"screen": true, "anchor": "top-right", "color": "#ffffff80", "size": [90, 60], "layer": -3, "text_size": 20,
+                "text_color": "#000000"}},
+      {"name": "Hud", "look": {"screen": true}, "children": [{"name": "Corner", "look": {"anchor": "bottom-left"}}]},
       {"name": "Back", "button": "Keeper.Pause.ContinueGame", "look": {"shape": "circle", "color": "#ABCDEF"}},
       {"name": "Block", "look": {"sprite": "sprites/block.svg", "size": [2, 1.5], "layer": 2147483647}},
       {"name": "Alias", "look": {"sprite": "alias.svg", "color": "#ff000080", "shape": "box"}},
-      {"name": "Label", "text": {"value": "hi"}, "look": {}}
+      {"name": "Label", "text": {"value": "hi"}, "look": {}},
+      {"name": "Ringed", "text": {"value": "hi"}, "look": {"text_outline": "#2B2340", "while": {"shown": "Block"}}},
+      {"name": "Pip", "look": {"color": "#ffd700", "while": {"field": "Levels.BoingeyControlls.jumpUp", "at_least": 3}}},
+      {"name": "Levels", "components": [{"type": "BoingeyControlls"}]}
     ]})");
   EXPECT_EQ(good.exit_code, 0) << good.err;
   EXPECT_EQ(good.err, "");
@@ -75,7 +80,7 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"color": "#gg0000"})", "objects[0].look.color", "expected a colour"},
       {R"({"color": 16711680})", "objects[0].look.color", "expected a colour"},
       {R"({"colour": "#ff0000"})", "objects[0].look.colour",
-       "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color"},
+       "unknown key; a look has sprite, color, shape, size, layer, screen, anchor, text_size, text_color, text_outline, while"},
       {R"({"shape": "triangle"})", "objects[0].look.shape", R"(expected "box" or "circle", found "triangle")"},
       {R"({"size": [1]})", "objects[0].look.size", "expected [w, h], found an array of 1"},
       {R"({"size": [0, 1]})", "objects[0].look.size[0]", "expected a number above 0"},
@@ -83,8 +88,27 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"layer": 1.5})", "objects[0].look.layer", "expected a whole number"},
       {R"({"layer": 2147483648})", "objects[0].look.layer", "expected a whole number"},
       {R"({"screen": "yes"})", "objects[0].look.screen", "expected a bool, found a string"},
+      {R"({"screen": true, "anchor": "middle"})", "objects[0].look.anchor",
+       R"(expected an anchor: "center", "top", "bottom", "left", "right", "top-left", "top-right", "bottom-left", )"
+       R"("bottom-right"; found "middle")"},
+      {R"({"screen": true, "anchor": 1})", "objects[0].look.anchor", "expected an anchor: "},
+      {R"({"anchor": "top-left"})", "objects[0].look.anchor",
+       R"(an anchor places an object on the screen, and this one is drawn in the world: give its look, or an )"
+       R"(ancestor's, "screen": true)"},
       {R"({"text_size": 0})", "objects[0].look.text_size", "expected a number above 0"},
       {R"({"text_color": "#00000"})", "objects[0].look.text_color", "expected a colour"},
+      {R"({"text_outline": "black"})", "objects[0].look.text_outline", "expected a colour"},
+      {R"({"while": "A"})", "objects[0].look.while", R"(expected {"shown": REF} or {"field": "REF.Component.field", "at_least": N}, found a string)"},
+      {R"({"while": {"shown": "A", "field": "A.Pause.x", "at_least": 1}})", "objects[0].look.while", R"(expected {"shown": REF} or)"},
+      {R"({"while": {"field": "A.Pause.x"}})", "objects[0].look.while", R"(expected {"shown": REF} or)"},
+      {R"({"while": {"shown": ""}})", "objects[0].look.while.shown", "expected a REF, found an empty string"},
+      {R"({"while": {"field": "A.B.c", "at_least": 0.5}})", "objects[0].look.while.at_least", "expected a whole number"},
+      {R"({"while": {"when": "A"}})", "objects[0].look.while.when", "unknown key; a while has shown, or field and at_least"},
+      {R"({"while": {"shown": "Nobody"}})", "objects[0].look.while.shown", R"(no object has the id or name "Nobody")"},
+      {R"({"while": {"field": "speedUp", "at_least": 2}})", "objects[0].look.while.field", R"("speedUp" is not of the form REF.Component.field)"},
+      {R"({"while": {"field": "Nobody.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(no object has the id or name "Nobody")"},
+      {R"({"while": {"field": "A.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(the object "A" carries no component BoingeyControlls)"},
+      {R"({"while": {"field": "A.Pause.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(Pause has no 32-bit integer field "speedUp")"},
       {R"({"sprite": "../outside.svg"})", "objects[0].look.sprite",
        R"(the sprite path "../outside.svg" goes up with ".."; a sprite must lie inside the scene file's folder)"},
       {R"({"sprite": "sprites/../../outside.svg"})", "objects[0].look.sprite", R"(the sprite path "sprites/../../outside.svg" goes up)"},
@@ -102,23 +126,38 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"(top:"view": {"logical": [1280.5, 720]})", "view.logical[0]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"logical": [1280, 0]})", "view.logical[1]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"background": "#fff"})", "view.background", "expected a colour"},
-      {R"(top:"view": {"zoom": 2})", "view.zoom", "unknown key; a view has height, logical, background, pause, back, default"},
+      {R"(top:"view": {"zoom": 2})", "view.zoom", "unknown key; a view has height, logical, background, pause, back, default, veil"},
+      {R"(top:"view": {"veil": "dark"})", "view.veil", "expected a colour"},
       {R"(top:"view": {"pause": 3})", "view.pause", "expected a button's REF (an id or a name), found an integer"},
       {R"(top:"view": {"back": ["A", ""]})", "view.back[1]", "expected a button's REF (an id or a name), found an empty string"},
       {R"(top:"sounds": ["coin"])", "sounds", R"(expected {"Message": "cue"}, found an array)"},
       {R"(top:"sounds": {"Coin": "ding"})", "sounds.Coin",
-       R"(expected a cue: "jump", "coin", "bonus", "floor", "fall", "purchase" or "button"; found "ding")"},
+       R"(expected a cue: "jump", "coin", "bonus", "floor", "fall", "purchase", "button" or "no"; found "ding")"},
       {R"(top:"sounds": {"": "coin"})", "sounds.", "a message name must not be empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.look);
     const bool top = c.look.rfind("top:", 0) == 0;
     const std::string text = top ? "{" + c.look.substr(4) + R"(, "objects": [{"name": "A"}]})"
-                                 : R"({"objects": [{"name": "A", "look": )" + c.look + "}]}";
+                                 : R"({"objects": [{"name": "A", "components": [{"type": "Pause"}], "look": )" + c.look + "}]}";
     const Outcome o = check(text);
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_NE(o.err.find((scenes_ / "s.json").string() + ": " + c.place + ": " + c.reason), std::string::npos) << o.err;
   }
+}
+
+// A sprite path is resolved once for the whole file; every object that names it still hears of its
+// problem, and every one that names a good one gets it.
+TEST_F(LookKeys, ASpriteNamedByManyObjectsIsJudgedForEachOfThem) {
+  const Outcome o = check(R"({"objects": [
+    {"name": "A", "look": {"sprite": "missing.svg"}}, {"name": "B", "look": {"sprite": "sprites/block.svg"}},
+    {"name": "C", "look": {"sprite": "missing.svg"}}, {"name": "D", "look": {"sprite": "sprites/block.svg"}}]})");
+  EXPECT_EQ(o.exit_code, 2);
+  const std::string file = (scenes_ / "s.json").string();
+  EXPECT_NE(o.err.find(file + R"(: objects[0].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(file + R"(: objects[2].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("objects[1]"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("objects[3]"), std::string::npos) << o.err;
 }
 
 TEST_F(LookKeys, PlayRefusesViewButtonsThatNameNoButtonBeforeOpeningAWindow) {

@@ -279,4 +279,41 @@ TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(o.out, "{\"frame\":0}\n");
 }
 
+// Two labels of the same white text on a white box, one outlined in black: only the outlined one
+// shows dark pixels round its letters. The camera stands 40 units from what it follows, over two
+// view widths (16 units), so the veil covers the world box in full; the screen box is drawn over
+// the veil.
+TEST_F(Screenshot, AnOutlineRingsALabelAndTheVeilCoversOnlyTheWorld) {
+  write_file(dir_ / "marks.json", R"({
+    "view": {"height": 9, "logical": [320, 180], "background": "#336699", "veil": "#102030"},
+    "objects": [
+      {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "CameraControll", "fields": {"target": "Far"}}]},
+      {"name": "Far", "position": [40, 0]},
+      {"name": "Crate", "position": [-6, 3], "look": {"color": "#ff0000", "size": [2, 2]}},
+      {"name": "Hud", "look": {"screen": true}, "children": [
+        {"name": "Card", "position": [0, -40], "look": {"color": "#ffffff", "size": [320, 100]}},
+        {"name": "Plain", "position": [-80, -40], "text": {"value": "HELLO"},
+         "look": {"size": [120, 40], "text_size": 24, "text_color": "#ffffff"}},
+        {"name": "Ringed", "position": [80, -40], "text": {"value": "HELLO"},
+         "look": {"size": [120, 40], "text_size": 24, "text_color": "#ffffff", "text_outline": "#000000"}}
+      ]}
+    ]})");
+  const fs::path png = dir_ / "marks.png";
+  const Outcome o = run(R"([{"screenshot": ")" + png.string() + R"("}])", dir_ / "marks.json");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  auto dark = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 110; y < 150; ++y) {
+      for (int x = x0; x < x1; ++x) n += near(pixel(*shot, x, y), {0, 0, 0}, 60) ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(dark(20, 140), 0) << "the plain label is white on white";
+  EXPECT_GT(dark(180, 300), 50) << "the outlined one is ringed in black";
+  EXPECT_TRUE(near(pixel(*shot, 40, 30), {0x10, 0x20, 0x30}, 3)) << "the world box, at pixels 20..60 x 10..50, is veiled";
+  EXPECT_TRUE(near(pixel(*shot, 10, 170), {0xff, 0xff, 0xff}, 3)) << "the screen box is drawn over the veil";
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The page's half of the web platform, run before the game starts: the store's folder kept in the
-// browser's IndexedDB, the contract for tests, and what the player sees when the game cannot start.
+// browser's IndexedDB, the phone's ways (the page hidden or upright, sound, full screen, the back
+// gesture, the notch), the offline copy, the contract for tests, and what the player sees when the
+// game cannot start.
 // (Emscripten puts this inside the game's script, so FS, IDBFS and the run dependencies are at hand.)
 
 // Where the store lives: a folder that IndexedDB keeps across visits.
@@ -64,18 +66,139 @@ Module['boingySaveStore'] = function () {
     }
   });
 };
+// The page hidden (the home button, the lock, another tab) pauses a run and saves at once: a hidden
+// page gets no animation frames, so the game is called directly, not left to hear of it from SDL
+// at the next frame. Some browsers end a hidden page without another event.
 document.addEventListener('visibilitychange', function () {
+  boingyCheckAway();
   if (document.visibilityState === 'hidden') Module['boingySaveStore']();
 });
+window.addEventListener('pagehide', function () { Module['boingySaveStore'](); });
 
 // Each frame's work in milliseconds, the latest kept; the first frame's end is the contract for tests.
 var boingyFrameWorkMs = [];
 Module['boingyFrameDone'] = function (workMs) {
-  if (window.boingyFirstFrameMs === undefined) window.boingyFirstFrameMs = performance.now();
+  if (window.boingyFirstFrameMs === undefined) {
+    window.boingyFirstFrameMs = performance.now();
+    boingyKeepOffline();
+  }
   if (boingyFrameWorkMs.length === 600) boingyFrameWorkMs.shift();
   boingyFrameWorkMs.push(workMs);
 };
 Module['boingyFrameWorkMs'] = function () { return boingyFrameWorkMs.slice(); };
+
+// ---- The phone: away, sound, full screen, the back gesture, the notch ----
+var boingyRunning = false;
+function boingyIgnore() {}
+
+// Upright on a touch screen, the page shows "Turn your phone" over the game (index.html), and the
+// game is away as when the page is hidden: a run pauses, the sound sleeps.
+var boingyUpright = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
+var boingyAway = false;
+function boingyCheckAway() {
+  var away = document.visibilityState === 'hidden' || boingyUpright.matches;
+  if (!boingyRunning || away === boingyAway) return;
+  boingyAway = away;
+  if (away) _boingy_page_away();
+  else _boingy_page_back();
+  var sound = boingyAudioContext();
+  if (sound && away) sound.suspend().catch(boingyIgnore);
+  else boingyWakeAudio();
+}
+if (boingyUpright.addEventListener) boingyUpright.addEventListener('change', boingyCheckAway);
+
+// SDL's sound starts suspended until the page has been touched, and only tries to resume it once,
+// at the first touchstart, which browsers do not count as a touch that allows sound: the context
+// is resumed at the end of every touch, click or key until it runs (and after an interruption).
+function boingyAudioContext() { return Module['SDL2'] && Module['SDL2'].audioContext; }
+function boingyWakeAudio() {
+  var sound = boingyAudioContext();
+  if (sound && sound.state !== 'running' && !boingyAway) sound.resume().catch(boingyIgnore);
+}
+['touchend', 'pointerup', 'click', 'keydown'].forEach(function (name) {
+  document.addEventListener(name, boingyWakeAudio, true);
+});
+
+// The first touch takes the page full screen and turns it to landscape where the browser lets it
+// (both need a touch; each may be refused, which changes nothing). An installed game is full
+// screen already.
+function boingyFirstTouch() {
+  document.removeEventListener('touchend', boingyFirstTouch, true);
+  var root = document.documentElement;
+  var full = root.requestFullscreen || root.webkitRequestFullscreen;
+  var already = document.fullscreenElement || document.webkitFullscreenElement ||
+    window.matchMedia('(display-mode: fullscreen)').matches;
+  var turn = function () {
+    if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(boingyIgnore);
+  };
+  if (already || !full) return turn();
+  try {
+    var asked = full.call(root, { navigationUI: 'hide' });
+    if (asked && asked.then) asked.then(turn, boingyIgnore);
+  } catch (error) {}
+}
+document.addEventListener('touchend', boingyFirstTouch, true);
+
+// The back gesture (or button) is Esc: a history entry of the page's own is there to be taken back,
+// laid anew each time Esc pressed something. Where it pressed nothing (the title), back goes on
+// back as it would without the game. The entry is laid at the first touch, click or key: browsers
+// pass over entries that a page laid before it was touched.
+var boingyBackLaid = false;
+function boingyLayBack() {
+  if (boingyBackLaid) return;
+  boingyBackLaid = true;
+  history.pushState({ boingy: 'back' }, '');
+}
+['touchend', 'pointerup', 'keydown'].forEach(function (name) {
+  document.addEventListener(name, boingyLayBack, true);
+});
+window.addEventListener('popstate', function () {
+  if (!boingyBackLaid) return;
+  boingyBackLaid = false;
+  if (boingyRunning && _boingy_back()) boingyLayBack();
+  else history.back();
+});
+
+// The safe area (env(safe-area-inset-*), the padding of an element of index.html) is handed to the
+// game, which keeps its anchored UI inside it; the element's content box changes with it.
+function boingyWatchSafeArea() {
+  var probe = document.getElementById('safe-area');
+  if (probe && window.ResizeObserver) new ResizeObserver(boingySafeArea).observe(probe);
+  boingySafeArea();
+}
+function boingySafeArea() {
+  var probe = document.getElementById('safe-area');
+  if (!boingyRunning || !probe) return;
+  var s = getComputedStyle(probe);
+  _boingy_set_safe_area(parseFloat(s.paddingTop) || 0, parseFloat(s.paddingRight) || 0,
+    parseFloat(s.paddingBottom) || 0, parseFloat(s.paddingLeft) || 0);
+}
+window.addEventListener('resize', boingySafeArea);
+window.addEventListener('orientationchange', boingySafeArea);
+
+// Nothing under a finger scrolls, zooms (a pinch, a double tap) or selects; the CSS of index.html
+// says so too, but older mobile browsers heed only these.
+function boingyRefuse(event) { event.preventDefault(); }
+document.addEventListener('touchmove', boingyRefuse, { passive: false });
+['gesturestart', 'gesturechange', 'gestureend', 'dblclick', 'selectstart'].forEach(function (name) {
+  document.addEventListener(name, boingyRefuse);
+});
+
+// Once the game runs it is kept for playing offline (the service worker sw.js caches every file of
+// the site), asked for only then so that it does not compete with the game's own download.
+function boingyKeepOffline() {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function (error) {
+    console.warn('boingy: the game cannot be kept for playing offline (' + error + ')');
+  });
+}
+
+// The game is open (src/frontend/web/play.cpp), its first frame not yet drawn.
+Module['boingyStarted'] = function () {
+  boingyRunning = true;
+  boingyWatchSafeArea();
+  boingyCheckAway();
+};
 
 Module['boingyShowFailure'] = function () {
   var box = document.getElementById('failure');

@@ -19,6 +19,15 @@ constexpr double kMaxSize = 1e6;
 constexpr double kMaxTextSize = 1e4;
 constexpr int kMaxLogical = 8192;
 
+struct AnchorName {
+  std::string_view name;
+  Anchor anchor;
+};
+constexpr AnchorName kAnchors[] = {
+    {"center", {0, 0}},     {"top", {0, 1}},         {"bottom", {0, -1}},        {"left", {-1, 0}},           {"right", {1, 0}},
+    {"top-left", {-1, 1}}, {"top-right", {1, 1}}, {"bottom-left", {-1, -1}}, {"bottom-right", {1, -1}},
+};
+
 class Reader {
  public:
   explicit Reader(std::vector<Problem>& problems) : problems_(problems) {}
@@ -74,6 +83,16 @@ class Reader {
     return static_cast<int>(v.get<std::int64_t>());
   }
 
+  std::optional<Anchor> anchor(const json& v, const std::string& place) {
+    for (const AnchorName& a : kAnchors) {
+      if (v.is_string() && v.get<std::string>() == a.name) return a.anchor;
+    }
+    std::string names;
+    for (const AnchorName& a : kAnchors) names += (names.empty() ? "\"" : ", \"") + std::string(a.name) + "\"";
+    fail(place, "expected an anchor: " + names + "; found " + v.dump());
+    return std::nullopt;
+  }
+
   std::optional<bool> boolean(const json& v, const std::string& place) {
     if (!v.is_boolean()) {
       fail(place, std::string("expected a bool, found ") + json_kind(v));
@@ -83,51 +102,58 @@ class Reader {
   }
 
   // A sprite path names a .png or .svg file inside the scene's folder, symbolic links followed.
-  std::optional<std::filesystem::path> sprite(const json& v, const std::string& place, const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
+  std::optional<std::filesystem::path> sprite(const json& v, const std::string& place, SpritePaths& sprites) {
     if (!v.is_string() || v.get<std::string>().empty()) {
       fail(place, std::string("expected a file path relative to the scene file's folder, found ") +
                       (v.is_string() ? "an empty string" : json_kind(v)));
       return std::nullopt;
     }
-    const std::string text = v.get<std::string>();
-    const fs::path relative(text);
-    if (relative.is_absolute() || relative.has_root_path()) {
-      fail(place, "the sprite path \"" + text + "\" is absolute; give it relative to the scene file's folder");
+    const SpritePaths::Resolved& resolved = sprites.resolve(v.get<std::string>());
+    if (!resolved.problem.empty()) {
+      fail(place, resolved.problem);
       return std::nullopt;
     }
-    if (std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
-      fail(place, "the sprite path \"" + text + "\" goes up with \"..\"; a sprite must lie inside the scene file's folder");
+    return resolved.file;
+  }
+
+  // {"shown": REF} or {"field": "REF.Component.field", "at_least": N}; the REFs are resolved once
+  // the objects are loaded.
+  std::optional<DrawCondition> condition(const json& v, const std::string& place) {
+    const char* expected = R"(expected {"shown": REF} or {"field": "REF.Component.field", "at_least": N})";
+    if (!v.is_object()) {
+      fail(place, std::string(expected) + ", found " + json_kind(v));
       return std::nullopt;
     }
-    std::string extension = relative.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (extension != ".png" && extension != ".svg") {
-      fail(place, "the sprite \"" + text + "\" is neither a .png nor a .svg file");
+    DrawCondition c;
+    bool ok = true;
+    for (const auto& [key, value] : v.items()) {
+      const std::string at = json_key(place, key);
+      if ((key == "shown" || key == "field") && !(value.is_string() && !value.get<std::string>().empty())) {
+        ok = fail(at, std::string("expected a REF, found ") + (value.is_string() ? "an empty string" : json_kind(value)));
+      } else if (key == "shown") {
+        c.shown_ref = value.get<std::string>();
+      } else if (key == "field") {
+        c.field_ref = value.get<std::string>();
+      } else if (key == "at_least") {
+        if (auto n = integer(value, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
+          c.at_least = *n;
+        } else {
+          ok = false;
+        }
+      } else {
+        ok = fail(at, "unknown key; a while has shown, or field and at_least");
+      }
+    }
+    if (!ok) return std::nullopt;
+    const bool has_shown = !c.shown_ref.empty();
+    const bool has_field = !c.field_ref.empty();
+    const bool has_at_least = v.find("at_least") != v.end();
+    if (!(has_shown && !has_field && !has_at_least) && !(!has_shown && has_field && has_at_least)) {
+      fail(place, expected);
       return std::nullopt;
     }
-    const fs::path base = folder.empty() ? fs::path(".") : folder;
-    std::error_code ec;
-    const fs::path root = fs::canonical(base, ec);
-    if (ec) {
-      fail(place, "the scene file's folder cannot be resolved: " + ec.message());
-      return std::nullopt;
-    }
-    const fs::path file = fs::canonical(root / relative, ec);
-    if (ec) {
-      fail(place, "the sprite \"" + text + "\" cannot be found: " + ec.message());
-      return std::nullopt;
-    }
-    const auto [stop, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (stop != root.end()) {
-      fail(place, "the sprite \"" + text + "\" leads outside the scene file's folder through a symbolic link");
-      return std::nullopt;
-    }
-    if (!fs::is_regular_file(file, ec)) {
-      fail(place, "the sprite \"" + text + "\" is not a regular file");
-      return std::nullopt;
-    }
-    return file;
+    c.place = place;
+    return c;
   }
 
   // A REF or an array of them. Their existence is checked once the objects are loaded.
@@ -151,7 +177,53 @@ class Reader {
 
 }  // namespace
 
-std::optional<Look> read_look(const json& value, const std::string& place, const std::filesystem::path& folder,
+const SpritePaths::Resolved& SpritePaths::resolve(const std::string& text) {
+  namespace fs = std::filesystem;
+  auto [it, fresh] = resolved_.try_emplace(text);
+  Resolved& out = it->second;
+  if (!fresh) return out;
+  const fs::path relative(text);
+  if (relative.is_absolute() || relative.has_root_path()) {
+    out.problem = "the sprite path \"" + text + "\" is absolute; give it relative to the scene file's folder";
+    return out;
+  }
+  if (std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
+    out.problem = "the sprite path \"" + text + "\" goes up with \"..\"; a sprite must lie inside the scene file's folder";
+    return out;
+  }
+  std::string extension = relative.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (extension != ".png" && extension != ".svg") {
+    out.problem = "the sprite \"" + text + "\" is neither a .png nor a .svg file";
+    return out;
+  }
+  std::error_code ec;
+  if (!root_) {
+    root_ = fs::canonical(folder_.empty() ? fs::path(".") : folder_, ec);
+    if (ec) root_problem_ = "the scene file's folder cannot be resolved: " + ec.message();
+  }
+  if (!root_problem_.empty()) {
+    out.problem = root_problem_;
+    return out;
+  }
+  const fs::path& root = *root_;
+  const fs::path file = fs::canonical(root / relative, ec);
+  if (ec) {
+    out.problem = "the sprite \"" + text + "\" cannot be found: " + ec.message();
+    return out;
+  }
+  const auto [stop, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (stop != root.end()) {
+    out.problem = "the sprite \"" + text + "\" leads outside the scene file's folder through a symbolic link";
+  } else if (!fs::is_regular_file(file, ec)) {
+    out.problem = "the sprite \"" + text + "\" is not a regular file";
+  } else {
+    out.file = file;
+  }
+  return out;
+}
+
+std::optional<Look> read_look(const json& value, const std::string& place, SpritePaths& sprites,
                               std::vector<Problem>& problems) {
   Reader r(problems);
   if (!value.is_object()) {
@@ -164,7 +236,7 @@ std::optional<Look> read_look(const json& value, const std::string& place, const
   for (const auto& [key, v] : value.items()) {
     const std::string at = json_key(place, key);
     if (key == "sprite") {
-      if (auto p = r.sprite(v, at, folder)) look.sprite = *p;
+      if (auto p = r.sprite(v, at, sprites)) look.sprite = *p;
     } else if (key == "color") {
       if (auto c = r.color(v, at)) look.color = *c;
       colored = true;
@@ -178,12 +250,19 @@ std::optional<Look> read_look(const json& value, const std::string& place, const
       if (auto l = r.integer(v, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) look.layer = *l;
     } else if (key == "screen") {
       if (auto b = r.boolean(v, at)) look.screen = *b;
+    } else if (key == "anchor") {
+      if (auto a = r.anchor(v, at)) look.anchor = *a;
     } else if (key == "text_size") {
       if (auto s = r.positive(v, at, kMaxTextSize)) look.text_size = *s;
     } else if (key == "text_color") {
       if (auto c = r.color(v, at)) look.text_color = *c;
+    } else if (key == "text_outline") {
+      if (auto c = r.color(v, at)) look.text_outline = *c;
+    } else if (key == "while") {
+      look.condition = r.condition(v, at);
     } else {
-      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, text_size, text_color");
+      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, anchor, text_size, text_color, "
+                 "text_outline, while");
     }
   }
   if (colored && look.shape == Look::Shape::None) look.shape = Look::Shape::Box;
@@ -221,8 +300,10 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       view.back = r.refs(v, at);
     } else if (key == "default") {
       view.defaults = r.refs(v, at);
+    } else if (key == "veil") {
+      if (auto c = r.color(v, at)) view.veil = *c;
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, pause, back, default");
+      r.fail(at, "unknown key; a view has height, logical, background, pause, back, default, veil");
     }
   }
   return view;
@@ -243,7 +324,7 @@ std::vector<SoundCue> read_sounds(const json& value, const std::string& place, s
     }
     const auto known = std::find(kCueNames.begin(), kCueNames.end(), v.is_string() ? v.get<std::string>() : std::string());
     if (known == kCueNames.end()) {
-      r.fail(at, "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\" or \"button\"; found " + v.dump());
+      r.fail(at, "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\", \"button\" or \"no\"; found " + v.dump());
       continue;
     }
     sounds.push_back({message, static_cast<Cue>(known - kCueNames.begin())});
@@ -251,26 +332,42 @@ std::vector<SoundCue> read_sounds(const json& value, const std::string& place, s
   return sounds;
 }
 
+bool DrawCondition::holds() const {
+  if (shown != nullptr) return shown->visible();
+  if (field != nullptr) return *field >= at_least;
+  return true;
+}
+
+namespace {
+
+// The object a REF names in a loaded scene, as the loader resolves one: its id, or a name only one
+// object bears. Null, with a problem at `place`, when there is none.
+Object* find_ref(const Scene& scene, const std::string& ref, const std::string& place, std::vector<Problem>& problems) {
+  Object* found = nullptr;
+  int named = 0;
+  for (const auto& object : scene.objects()) {
+    if (object->id() == ref) return object.get();
+    if (object->name() == ref && named++ == 0) found = object.get();
+  }
+  if (named == 0) problems.push_back({place, "no object has the id or name \"" + ref + "\""});
+  if (named > 1) {
+    problems.push_back({place, "the name \"" + ref + "\" is ambiguous: " + std::to_string(named) +
+                                   " objects bear it; give the one meant an id"});
+  }
+  return named == 1 ? found : nullptr;
+}
+
+}  // namespace
+
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems) {
   auto resolve = [&](const std::vector<std::string>& refs, const std::string& key) {
     std::vector<Object*> out;
     for (std::size_t i = 0; i < refs.size(); ++i) {
       const std::string& ref = refs[i];
       const std::string place = refs.size() == 1 ? "view." + key : json_index("view." + key, i);
-      Object* found = nullptr;
-      int named = 0;
-      for (const auto& object : scene.objects()) {
-        if (object->id() == ref) {
-          found = object.get();
-          named = 1;
-          break;
-        }
-        if (object->name() == ref && named++ == 0) found = object.get();
-      }
-      if (named == 0) problems.push_back({place, "no object has the id or name \"" + ref + "\""});
-      else if (named > 1) {
-        problems.push_back({place, "the name \"" + ref + "\" is ambiguous: " + std::to_string(named) +
-                                       " objects bear it; give the one meant an id"});
+      Object* found = find_ref(scene, ref, place, problems);
+      if (found == nullptr) {
+        continue;
       } else if (scene.button(*found) == nullptr) {
         problems.push_back({place, "the object \"" + ref + "\" has no button"});
       } else {
@@ -281,6 +378,47 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
   };
   return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"),
           resolve(scene.view().defaults, "default")};
+}
+
+void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems) {
+  for (std::size_t i = 0; i < scene.objects().size(); ++i) {
+    const Object& object = *scene.objects()[i];
+    Look* look = scene.look(object);
+    if (look == nullptr || !look->condition) continue;
+    DrawCondition& c = *look->condition;
+    const std::string& place = c.place;
+    if (!c.shown_ref.empty()) {
+      c.shown = find_ref(scene, c.shown_ref, json_key(place, "shown"), problems);
+      continue;
+    }
+    const std::string at = json_key(place, "field");
+    const std::size_t last = c.field_ref.rfind('.');
+    const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : c.field_ref.rfind('.', last - 1);
+    if (middle == std::string::npos || middle == 0) {
+      problems.push_back({at, "\"" + c.field_ref + "\" is not of the form REF.Component.field"});
+      continue;
+    }
+    const std::string ref = c.field_ref.substr(0, middle);
+    const std::string type = c.field_ref.substr(middle + 1, last - middle - 1);
+    const std::string name = c.field_ref.substr(last + 1);
+    Object* owner = find_ref(scene, ref, at, problems);
+    if (owner == nullptr) continue;
+    Component* component = nullptr;
+    for (Component* candidate : owner->components()) {
+      if (candidate->type().name() == type) {
+        component = candidate;
+        break;
+      }
+    }
+    const FieldInfo* field = component != nullptr ? component->type().field(name) : nullptr;
+    if (component == nullptr) {
+      problems.push_back({at, "the object \"" + ref + "\" carries no component " + type});
+    } else if (field == nullptr || field->kind != FieldKind::Int) {
+      problems.push_back({at, type + " has no 32-bit integer field \"" + name + "\""});
+    } else {
+      c.field = static_cast<const std::int32_t*>(field->address(*component));
+    }
+  }
 }
 
 }  // namespace boingy

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,28 @@ namespace boingy {
 class Object;
 class Scene;
 
+// Which point of the screen a screen-space object's position is measured from: -1 the left or
+// bottom edge, 0 the centre, 1 the right or top edge. See docs/scene-files.md, "Screen space".
+struct Anchor {
+  std::int8_t x = 0;
+  std::int8_t y = 0;
+  friend bool operator==(Anchor a, Anchor b) { return a.x == b.x && a.y == b.y; }
+};
+
+// A look's "while": the object is drawn (and can be pressed) only while an object is shown in the
+// scene, or while an integer field of a component is at least a value. Written as REFs, resolved
+// once the scene is loaded (resolve_look_conditions).
+struct DrawCondition {
+  std::string shown_ref;  // "REF": that object shown in the scene
+  std::string field_ref;  // "REF.Component.field": that field at least `at_least`
+  std::int32_t at_least = 0;
+  std::string place;  // where the scene file writes it, for the problems of resolving it
+  const Object* shown = nullptr;
+  const std::int32_t* field = nullptr;
+
+  bool holds() const;
+};
+
 // How an object is drawn: the scene file's "look" key. The core never reads it; the front end does.
 // See docs/scene-files.md, "Drawing".
 struct Look {
@@ -29,8 +52,12 @@ struct Look {
   Vec2 size{1, 1};  // world units (or logical pixels on the screen), before the world scale
   int layer = 0;
   bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
+  std::optional<Anchor> anchor;  // on the screen; none: its parent's, and the centre at the top
   float text_size = 0;  // the label's font size, in the units of `size`; 0: the default
   std::uint32_t text_color = 0xffffffff;  // RGBA
+  // RGBA of an outline round the label's letters, so it reads on any background; alpha 0: none.
+  std::uint32_t text_outline = 0;
+  std::optional<DrawCondition> condition;
 };
 
 // The scene file's top-level "view" key: what the camera shows, and the buttons keys stand for.
@@ -45,11 +72,14 @@ struct View {
   std::vector<std::string> pause;
   std::vector<std::string> back;
   std::vector<std::string> defaults;
+  // RGBA drawn over the world, under the screen, while the camera is far from what it follows.
+  std::optional<std::uint32_t> veil;
 };
 
 // The sound effects the front end synthesizes.
-enum class Cue { Jump, Coin, Bonus, Floor, Fall, Purchase, Button };
-inline constexpr std::array<std::string_view, 7> kCueNames{"jump", "coin", "bonus", "floor", "fall", "purchase", "button"};
+// "no": a press that did nothing (a purchase without enough coins).
+enum class Cue { Jump, Coin, Bonus, Floor, Fall, Purchase, Button, No };
+inline constexpr std::array<std::string_view, 8> kCueNames{"jump", "coin", "bonus", "floor", "fall", "purchase", "button", "no"};
 inline std::string_view cue_name(Cue cue) { return kCueNames[static_cast<std::size_t>(cue)]; }
 
 // The scene file's top-level "sounds" key: message names mapped to sound cues.
@@ -58,9 +88,27 @@ struct SoundCue {
   Cue cue;
 };
 
-// Each reader checks its value and appends every problem found; `folder` is the scene's folder,
-// which sprite paths may not leave.
-std::optional<Look> read_look(const nlohmann::json& value, const std::string& place, const std::filesystem::path& folder,
+// The sprite paths of one scene file, each resolved once: a scene names the same few files for
+// hundreds of objects, and resolving one asks the disk about every folder on its way. A path must
+// name a .png or .svg file inside `folder` (the scene's), symbolic links followed.
+class SpritePaths {
+ public:
+  struct Resolved {
+    std::filesystem::path file;  // empty when refused
+    std::string problem;         // why it is refused
+  };
+  explicit SpritePaths(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  const Resolved& resolve(const std::string& text);
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<std::filesystem::path> root_;  // the folder, resolved at the first sprite
+  std::string root_problem_;
+  std::map<std::string, Resolved, std::less<>> resolved_;
+};
+
+// Each reader checks its value and appends every problem found.
+std::optional<Look> read_look(const nlohmann::json& value, const std::string& place, SpritePaths& sprites,
                               std::vector<Problem>& problems);
 View read_view(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 std::vector<SoundCue> read_sounds(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
@@ -76,5 +124,10 @@ struct ViewButtons {
 // bears); each must name an object that has a button. Appends a problem ("view.pause[1]": reason)
 // for each that does not, and leaves it out.
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems);
+
+// Resolves every look's "while" in a loaded scene; appends a problem
+// ("objects[3].look.while.field": reason) for a REF that names no object, a component the object
+// does not carry, or a field that is not a 32-bit integer.
+void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems);
 
 }  // namespace boingy

@@ -100,7 +100,7 @@ std::vector<std::string> split(const std::string& text) {
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // What a query may ask of an object itself.
-const std::string_view kProperties[] = {"shown", "visible", "position", "scale", "velocity", "text", "font", "button"};
+const std::string_view kProperties[] = {"shown", "visible", "drawn", "position", "scale", "velocity", "text", "font", "button"};
 
 // ---- running ----
 
@@ -357,6 +357,10 @@ class ScenarioRun {
     auto vec = [](Vec3 v) { return json::array({float_json(v.x), float_json(v.y), float_json(v.z)}); };
     if (name == "shown") return object.shown();
     if (name == "visible") return object.visible();
+    if (name == "drawn") {
+      const Look* look = scene_->look(object);
+      return object.visible() && look != nullptr && (!look->condition || look->condition->holds());
+    }
     if (name == "position") return vec(object.position());
     if (name == "scale") return vec(object.scale());
     if (name == "velocity") {

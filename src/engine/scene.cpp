@@ -91,6 +91,9 @@ void Scene::run_frame(double frame_time) {
     if (component->object().visible()) dispatch(*component, "update", [](Component& c) { c.update(); });
   }
   deliver_physics_events();
+  // The presses of the frame before are judged now that the per-frame callbacks have drawn their
+  // labels; the notes' time runs unscaled, so a note goes on in a paused game.
+  feedback_.after_frame(frame_time, cue_listener_);
   ++frames_;
 }
 
@@ -167,6 +170,8 @@ void Scene::dispatch(Component& component, std::string_view what, const std::fun
 
 bool Scene::press(Object& object) {
   if (!object.visible()) return false;
+  const Object* watch = feedback_.watch_of(object);
+  const std::string before = watch != nullptr ? watch->text_label()->text : std::string();
   if (const std::vector<Binding>* bindings = button(object)) {
     // The list is copied: an operation cannot change bindings, but it must not matter if it could.
     const std::vector<Binding> list = *bindings;
@@ -183,6 +188,7 @@ bool Scene::press(Object& object) {
       call(*b.component, *b.operation);
     }
   }
+  if (watch != nullptr) feedback_.pressed(object, before);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/look.h"
 #include "engine/physics.h"
+#include "engine/press_feedback.h"
 #include "scene/component.h"
 #include "scene/component_type.h"
 #include "scene/services.h"
@@ -59,6 +60,7 @@ class Scene final : public Services, public ObjectObserver {
   void set_look(Object& object, Look look) { looks_.insert_or_assign(&object, std::move(look)); }
   void set_view(View view) { view_ = view; }
   void set_sounds(std::vector<SoundCue> sounds) { sounds_ = std::move(sounds); }
+  void set_feedback(std::vector<FeedbackRow> rows) { feedback_.set_rows(std::move(rows)); }
   // Called once everything is added: settles visibility and builds the name index.
   void finish_loading();
 
@@ -84,11 +86,18 @@ class Scene final : public Services, public ObjectObserver {
     auto it = looks_.find(&object);
     return it == looks_.end() ? nullptr : &it->second;
   }
+  Look* look(const Object& object) {
+    auto it = looks_.find(&object);
+    return it == looks_.end() ? nullptr : &it->second;
+  }
   const View& view() const { return view_; }
   const std::vector<SoundCue>& sounds() const { return sounds_; }
   // Hears every message sent, to whom, after it was delivered (the front end plays sounds by it).
   using MessageListener = std::function<void(const Object& to, std::string_view message)>;
   void set_message_listener(MessageListener listener) { message_listener_ = std::move(listener); }
+  // Hears the cues of the scene's press feedback (a refused purchase), at the end of a frame.
+  using CueListener = std::function<void(Cue)>;
+  void set_cue_listener(CueListener listener) { cue_listener_ = std::move(listener); }
   Physics& physics() { return physics_; }
 
   // ---- Services ----
@@ -135,6 +144,8 @@ class Scene final : public Services, public ObjectObserver {
   View view_;
   std::vector<SoundCue> sounds_;
   MessageListener message_listener_;
+  CueListener cue_listener_;
+  PressFeedback feedback_;
   int send_depth_ = 0;
   double accumulator_ = 0;
   float delta_time_ = 0;

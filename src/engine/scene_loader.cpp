@@ -1,5 +1,6 @@
 #include "engine/scene_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_set>
@@ -27,7 +28,7 @@ struct PendingObject {
 class Loader {
  public:
   Loader(std::string file, const Registry& registry, Scene& scene)
-      : file_(std::move(file)), folder_(std::filesystem::path(file_).parent_path()), registry_(registry), scene_(scene) {}
+      : file_(std::move(file)), sprites_(std::filesystem::path(file_).parent_path()), registry_(registry), scene_(scene) {}
 
   std::vector<Problem> problems;
   std::vector<Problem> warnings;
@@ -40,7 +41,8 @@ class Loader {
     for (const auto& [key, value] : root.items()) {
       if (key == "view") scene_.set_view(read_view(value, key, problems));
       else if (key == "sounds") scene_.set_sounds(read_sounds(value, key, problems));
-      else if (key != "objects" && key != "physics") problem(key, "unknown key; known keys are objects, physics, view, sounds");
+      else if (key == "feedback") feedback_ = &value;
+      else if (key != "objects" && key != "physics") problem(key, "unknown key; known keys are objects, physics, view, sounds, feedback");
     }
     auto objects = root.find("objects");
     if (objects == root.end()) {
@@ -59,6 +61,8 @@ class Loader {
     for (const PendingObject& p : pending_) read_physics(*p.node, p.place, *p.object);
     for (const PendingObject& p : pending_) read_components(p);
     bind_buttons();
+    // The feedback names buttons, so it is read once they are bound.
+    if (feedback_ != nullptr) read_feedback(*feedback_, "feedback");
   }
 
  private:
@@ -178,7 +182,14 @@ class Loader {
     }
     read_forwards(node, place, object);
     if (auto it = node.find("look"); it != node.end()) {
-      if (auto look = read_look(*it, json_key(place, "look"), folder_, problems)) scene_.set_look(object, std::move(*look));
+      if (auto look = read_look(*it, json_key(place, "look"), sprites_, problems)) {
+        if (look->anchor && !look->screen && !in_screen_space(parent)) {
+          problem(json_key(json_key(place, "look"), "anchor"),
+                  "an anchor places an object on the screen, and this one is drawn in the world: give its look, or "
+                  "an ancestor's, \"screen\": true");
+        }
+        scene_.set_look(object, std::move(*look));
+      }
     }
     pending_.push_back({&object, &node, place});
 
@@ -191,6 +202,14 @@ class Loader {
         }
       }
     }
+  }
+
+  // Whether `object` (or an ancestor) is drawn on the screen, as the front end's draw list reads it.
+  bool in_screen_space(const Object* object) const {
+    for (; object != nullptr; object = object->parent()) {
+      if (const Look* look = scene_.look(*object); look != nullptr && look->screen) return true;
+    }
+    return false;
   }
 
   // "forward": {"Bonus": "MainCamera"}: a message of that name reaching this object goes on to the
@@ -291,6 +310,111 @@ class Loader {
       return;
     }
     scene_.bind_button(object, Binding{component, operation});
+  }
+
+  // An object a REF names that carries a text label, or null with a problem at `place`.
+  Object* labelled(const json& v, const std::string& place) {
+    if (!v.is_string()) {
+      problem(place, std::string("expected a REF, found ") + json_kind(v));
+      return nullptr;
+    }
+    std::string reason;
+    Object* object = resolve(v.get<std::string>(), reason);
+    if (object == nullptr) problem(place, reason);
+    else if (object->text_label() == nullptr) problem(place, "the object \"" + v.get<std::string>() + "\" has no text label");
+    else return object;
+    return nullptr;
+  }
+
+  std::optional<FeedbackOutcome> read_outcome(const json& v, const std::string& at) {
+    if (!v.is_object()) {
+      problem(at, std::string(R"(expected {"note": REF, "text": "...", "cue": "...", "offset": [x, y]}, found )") + json_kind(v));
+      return std::nullopt;
+    }
+    FeedbackOutcome outcome;
+    bool ok = true, has_text = false;
+    for (const auto& [key, value] : v.items()) {
+      const std::string here = json_key(at, key);
+      if (key == "note") {
+        outcome.note = labelled(value, here);
+        ok = ok && outcome.note != nullptr;
+      } else if (key == "text") {
+        if (value.is_string()) outcome.text = value.get<std::string>(), has_text = true;
+        else ok = false, problem(here, std::string("expected a string, found ") + json_kind(value));
+      } else if (key == "cue") {
+        const auto known = std::find(kCueNames.begin(), kCueNames.end(), value.is_string() ? value.get<std::string>() : "");
+        if (known != kCueNames.end()) outcome.cue = static_cast<Cue>(known - kCueNames.begin());
+        else ok = false, problem(here, "expected a cue's name (\"no\", \"bonus\", ...), found " + json_brief(value));
+      } else if (key == "offset") {
+        if (auto o = vector(value, here, 2, 2)) outcome.offset = {o->x, o->y};
+        else ok = false;
+      } else {
+        ok = false;
+        problem(here, "unknown key; an outcome has note, text, cue, offset");
+      }
+    }
+    if (v.find("note") == v.end() || !has_text) {
+      problem(at, "an outcome needs a \"note\" and a \"text\"");
+      ok = false;
+    }
+    return ok ? std::optional<FeedbackOutcome>(outcome) : std::nullopt;
+  }
+
+  void read_feedback(const json& v, const std::string& place) {
+    if (!v.is_array()) {
+      problem(place, std::string(R"(expected an array of rows {"buttons", "watch", "unchanged", "gained"}, found )") + json_kind(v));
+      return;
+    }
+    std::vector<FeedbackRow> rows;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const json& r = v[i];
+      const std::string at = json_index(place, i);
+      if (!r.is_object()) {
+        problem(at, std::string(R"(expected a row {"buttons", "watch", "unchanged", "gained"}, found )") + json_kind(r));
+        continue;
+      }
+      FeedbackRow row;
+      bool ok = true;
+      for (const auto& [key, value] : r.items()) {
+        const std::string here = json_key(at, key);
+        if (key == "buttons") {
+          const json list = value.is_array() ? value : json::array({value});
+          for (std::size_t b = 0; b < list.size(); ++b) {
+            const std::string where = value.is_array() ? json_index(here, b) : here;
+            std::string reason;
+            Object* button = list[b].is_string() ? resolve(list[b].get<std::string>(), reason) : nullptr;
+            if (!list[b].is_string()) reason = std::string("expected a button's REF, found ") + json_kind(list[b]);
+            else if (button != nullptr && scene_.button(*button) == nullptr) reason = "the object \"" + list[b].get<std::string>() + "\" has no button";
+            if (!reason.empty()) {
+              problem(where, reason);
+              ok = false;
+            } else {
+              row.buttons.push_back(button);
+            }
+          }
+        } else if (key == "watch") {
+          row.watch = labelled(value, here);
+          ok = ok && row.watch != nullptr;
+        } else if (key == "unchanged" || key == "gained") {
+          auto outcome = read_outcome(value, here);
+          if (!outcome) ok = false;
+          else (key == "unchanged" ? row.unchanged : row.gained) = std::move(outcome);
+        } else if (key == "seconds") {
+          auto d = number(value, here, 3600);
+          if (d && *d > 0) row.seconds = *d;
+          else ok = false, problem(here, "expected a number of seconds above 0");
+        } else {
+          ok = false;
+          problem(here, "unknown key; a feedback row has buttons, watch, unchanged, gained, seconds");
+        }
+      }
+      if (ok && (row.buttons.empty() || row.watch == nullptr || (!row.unchanged && !row.gained))) {
+        problem(at, "a feedback row needs \"buttons\", a \"watch\" and an \"unchanged\" or a \"gained\"");
+        ok = false;
+      }
+      if (ok) rows.push_back(std::move(row));
+    }
+    scene_.set_feedback(std::move(rows));
   }
 
   // World values multiply down the tree: each level's numbers may be in range and their product
@@ -494,10 +618,11 @@ class Loader {
 
  private:
   std::string file_;
-  std::filesystem::path folder_;  // sprite paths may not leave it
+  SpritePaths sprites_;  // the scene's folder, which sprite paths may not leave
   const Registry& registry_;
   Scene& scene_;
   std::vector<PendingObject> pending_;
+  const json* feedback_ = nullptr;
   std::unordered_set<const Object*> outside_world_;
   StringMap<Object*> ids_;
   StringMap<std::vector<Object*>> names_;
@@ -541,8 +666,10 @@ std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Regis
   loader.problems = std::move(problems);
   loader.load(root);
   if (loader.problems.empty()) {
-    // The view names its pause and back buttons by reference, once every button is bound.
+    // The view names its pause and back buttons by reference, once every button is bound; a
+    // look's "while" names an object or a component's field.
     resolve_view_buttons(*scene, loader.problems);
+    resolve_look_conditions(*scene, loader.problems);
   }
   if (!loader.problems.empty()) throw FileError(path.string(), std::move(loader.problems));
   scene->finish_loading();

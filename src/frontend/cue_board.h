@@ -21,6 +21,8 @@ class CueBoard {
 
   void heard(std::string_view message);
   void pressed() { due_.set(static_cast<std::size_t>(Cue::Button)); }
+  // A cue the scene asks for (its press feedback).
+  void play(Cue cue) { due_.set(static_cast<std::size_t>(cue)); }
   // The hero's vertical velocity after a frame, and whether the pointer was held in it.
   void hero(float vertical_velocity, bool held);
 

@@ -9,15 +9,22 @@
 namespace boingy::frontend {
 
 DrawList::DrawList(const Scene& scene) {
-  // Scene order is depth-first, so a parent's space is known before its children's.
-  std::unordered_map<const Object*, bool> screen;
+  // Scene order is depth-first, so a parent's space and anchor are known before its children's.
+  struct Placing {
+    bool screen = false;
+    Anchor anchor;
+  };
+  std::unordered_map<const Object*, Placing> placing;
   for (const auto& owned : scene.objects()) {
     Object* object = owned.get();
     const Look* look = scene.look(*object);
-    const bool inherited = object->parent() != nullptr && screen[object->parent()];
-    const bool on_screen = inherited || (look != nullptr && look->screen);
-    screen[object] = on_screen;
-    if (look != nullptr) items_.push_back({object, look, on_screen});
+    Placing p = object->parent() != nullptr ? placing[object->parent()] : Placing{};
+    if (look != nullptr) {
+      p.screen = p.screen || look->screen;
+      if (look->anchor) p.anchor = *look->anchor;
+    }
+    placing[object] = p;
+    if (look != nullptr) items_.push_back({object, look, p.screen, p.anchor});
   }
   std::stable_sort(items_.begin(), items_.end(), [](const Drawable& a, const Drawable& b) {
     if (a.screen != b.screen) return !a.screen;
@@ -25,9 +32,13 @@ DrawList::DrawList(const Scene& scene) {
   });
 
   for (const auto& object : scene.objects()) {
-    for (const Component* c : object->components()) {
+    for (Component* c : object->components()) {
       if (c->type().name() == "CameraControll") {
         camera_ = object.get();
+        const FieldInfo* target = c->type().field("target");
+        if (target != nullptr && target->kind == FieldKind::Object) {
+          camera_target_ = static_cast<const Ref<Object>*>(target->address(*c));
+        }
         return;
       }
     }
@@ -40,13 +51,22 @@ DrawList::DrawList(const Scene& scene) {
   }
 }
 
-Projection DrawList::projection(const View& view) const {
+Projection DrawList::projection(const View& view, const Screen& screen) const {
   Vec2 at{};
   if (camera_ != nullptr) {
     const Vec3 p = camera_->position();
     at = {p.x, p.y};
   }
-  return Projection(view, at);
+  return Projection(view, at, screen);
+}
+
+float DrawList::veil(const View& view) const {
+  if (!view.veil || camera_ == nullptr || camera_target_ == nullptr || camera_target_->get() == nullptr) return 0;
+  const Vec3 c = camera_->position();
+  const Vec3 t = camera_target_->get()->position();
+  const float width = view.height * static_cast<float>(view.logical_width) / static_cast<float>(view.logical_height);
+  const float away = std::hypot(t.x - c.x, t.y - c.y);
+  return std::clamp((away - width) / width, 0.0f, 1.0f);
 }
 
 Rect drawn_rect(const Drawable& d, const Projection& projection) {
@@ -56,7 +76,7 @@ Rect drawn_rect(const Drawable& d, const Projection& projection) {
   float h = d.look->size.y * std::fabs(scale.y);
   Vec2 centre;
   if (d.screen) {
-    centre = projection.screen({position.x, position.y});
+    centre = projection.screen({position.x, position.y}, d.anchor);
   } else {
     w *= projection.pixels_per_unit();
     h *= projection.pixels_per_unit();
@@ -75,7 +95,7 @@ Object* hit_test(const DrawList& list, const Scene& scene, const Projection& pro
   const std::vector<Drawable>& items = list.items();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     Object& object = *it->object;
-    if (!object.visible() || (scene.button(object) == nullptr && !object.is_input_field())) continue;
+    if (!drawn_now(*it) || (scene.button(object) == nullptr && !object.is_input_field())) continue;
     if (drawn_rect(*it, projection).contains(point)) return &object;
   }
   return nullptr;
@@ -84,7 +104,7 @@ Object* hit_test(const DrawList& list, const Scene& scene, const Projection& pro
 bool on_ui(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point) {
   if (hit_test(list, scene, projection, point) != nullptr) return true;
   for (const Drawable& d : list.items()) {
-    if (!d.screen || !d.object->visible()) continue;
+    if (!d.screen || !drawn_now(d)) continue;
     const TextLabel* label = d.object->text_label();
     const bool draws = !d.look->sprite.empty() || d.look->shape != Look::Shape::None || (label != nullptr && !label->text.empty());
     if (draws && drawn_rect(d, projection).contains(point)) return true;

@@ -17,6 +17,7 @@ struct Drawable {
   Object* object;
   const Look* look;
   bool screen;  // its own look's `screen`, or an ancestor's
+  Anchor anchor;  // on the screen: its own look's, else the nearest ancestor's, else the centre
 };
 
 // What a scene draws, in drawing order: world objects, then screen-space objects over them; within
@@ -30,12 +31,25 @@ class DrawList {
   // The first object in scene order that carries a CameraControll, else the one named
   // "MainCamera", else none (the camera stays at the origin).
   const Object* camera() const { return camera_; }
-  Projection projection(const View& view) const;
+  // The camera's view of this frame on `screen`.
+  Projection projection(const View& view, const Screen& screen) const;
+  // How much of the view's veil covers the world, 0 to 1: none while the camera is within a view's
+  // width of the object its CameraControll follows, all of it from two widths on. A camera that
+  // travels far (the hero sent to the other course) so crosses the way there unseen instead of
+  // sweeping half of one course and half of the other across the screen.
+  float veil(const View& view) const;
 
  private:
   std::vector<Drawable> items_;
   const Object* camera_ = nullptr;
+  const Ref<Object>* camera_target_ = nullptr;  // the CameraControll's target field, if any
 };
+
+// Whether a drawable is drawn in this frame: its object is shown in the scene and its look's
+// "while" holds.
+inline bool drawn_now(const Drawable& d) {
+  return d.object->visible() && (!d.look->condition || d.look->condition->holds());
+}
 
 // The rectangle an object is drawn in: its look's size times its world scale (negative scales
 // mirror, they do not shrink), centred on its position.
@@ -44,7 +58,7 @@ Rect drawn_rect(const Drawable& d, const Projection& projection);
 // The font size of a drawable's label in logical pixels.
 float label_pixels(const Drawable& d, const Projection& projection);
 
-// The topmost button or input field shown under `point` (logical pixels), or null. Only buttons and
+// The topmost button or input field drawn under `point` (logical pixels), or null. Only buttons and
 // input fields take the pointer: a label or a picture drawn over a button does not hide it.
 Object* hit_test(const DrawList& list, const Scene& scene, const Projection& projection, Vec2 point);
 

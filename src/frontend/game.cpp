@@ -39,12 +39,12 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
       store_(store),
       window_(window),
       audio_(audio),
-      painter_(window.renderer(), scene, fonts),
-      pointer_(scene.view().logical_width, scene.view().logical_height,
-               [this](Vec2 at) { return on_ui(painter_.draw_list(), scene_, painter_.projection(scene_), at); }),
+      painter_(window.renderer(), scene, fonts, window.screen()),
+      pointer_([this](Vec2 at) { return on_ui(painter_.draw_list(), scene_, painter_.projection(scene_), at); }),
       cues_(scene.sounds()),
       hero_(find_hero(scene)) {
   scene_.set_message_listener([this](const Object&, std::string_view message) { cues_.heard(message); });
+  scene_.set_cue_listener([this](Cue cue) { cues_.play(cue); });
   // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.
   SDL_StopTextInput();
   // Pads attached now and later each arrive as an SDL_CONTROLLERDEVICEADDED event. Without the
@@ -54,6 +54,7 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
 
 Game::~Game() {
   scene_.set_message_listener(nullptr);
+  scene_.set_cue_listener(nullptr);
   end_focus();
   pads_.clear();
   if (pads_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -81,7 +82,7 @@ bool Game::frame() {
 
   const std::uint64_t made = painter_.sprite_preparations();
   if (!window_.minimized()) {
-    painter_.draw(scene_, focused_);
+    painter_.draw(scene_, window_.screen(), focused_);
     SDL_RenderPresent(window_.renderer());
   }
   // The sprites not shown yet are made in the frames after the first, in what is left of each one's
@@ -146,7 +147,7 @@ bool Game::handle(const SDL_Event& event) {
       break;
     default:
       // Presses and focus follow the events in order: a click, then typing, types into the field.
-      if (const std::optional<Release> released = pointer_.handle(event)) release(*released);
+      if (const std::optional<Release> released = pointer_.handle(event, painter_.screen())) release(*released);
       break;
   }
   return true;
@@ -247,8 +248,10 @@ bool Game::confirm() {
   return true;
 }
 
-void Game::escape() {
-  if (press_first_shown(buttons_.back) || press_first_shown(buttons_.pause)) cues_.pressed();
+bool Game::escape() {
+  if (!press_first_shown(buttons_.back) && !press_first_shown(buttons_.pause)) return false;
+  cues_.pressed();
+  return true;
 }
 
 void Game::focus(Object* field) {
@@ -267,9 +270,10 @@ std::optional<Rect> Game::window_rect(const Object& object) const {
   for (const Drawable& d : painter_.draw_list().items()) {
     if (d.object != &object) continue;
     const Rect r = drawn_rect(d, painter_.projection(scene_));
-    const Letterbox box = window_.letterbox();
-    const Vec2 top_left = box.to_window({r.x, r.y});
-    return Rect{top_left.x, top_left.y, r.w * box.scale, r.h * box.scale};
+    const Screen& screen = painter_.screen();
+    const Vec2 top_left = screen.to_window({r.x, r.y});
+    const Vec2 size = screen.to_window({r.w, r.h});
+    return Rect{top_left.x, top_left.y, size.x, size.y};
   }
   return std::nullopt;
 }

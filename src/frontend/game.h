@@ -40,6 +40,16 @@ class Game {
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;
 
+  // The game leaves the player's sight (the window loses focus, a phone's page is hidden): what is
+  // held is let go, a run is paused by the view's pause button, and the store is committed at
+  // once, as the system may end a game in the background without another word. Once per absence.
+  // SDL's events call these; a platform that hears of it otherwise may call them directly.
+  void go_to_background();
+  void come_back();
+  // Esc: presses the first shown of the view's back buttons, else of its pause buttons; whether
+  // one was pressed.
+  bool escape();
+
  private:
   // Handles one event; false when it asks the game to quit.
   bool handle(const SDL_Event& event);
@@ -50,11 +60,8 @@ class Game {
   void release(const Release& release);
   // Presses the first shown of `buttons`; whether one was pressed.
   bool press_first_shown(const std::vector<Object*>& buttons);
-  void go_to_background();
-  void come_back();
   // Enter: presses the default button shown; whether there was one.
   bool confirm();
-  void escape();
   void focus(Object* field);
   void end_focus();
 

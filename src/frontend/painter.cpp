@@ -23,6 +23,11 @@ void tint(SDL_Texture* texture, std::uint32_t color) {
 
 }  // namespace
 
+SDL_FRect centred(float cx, float cy, int width, int height) {
+  return {std::round(cx - width / 2.0f), std::round(cy - height / 2.0f), static_cast<float>(width),
+          static_cast<float>(height)};
+}
+
 TextureHandle make_disc(SDL_Renderer* renderer) {
   SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;
@@ -42,8 +47,9 @@ TextureHandle make_disc(SDL_Renderer* renderer) {
   return texture;
 }
 
-Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
+Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen)
     : renderer_(renderer),
+      screen_(screen),
       list_(scene),
       disk_(RasterCache::default_folder()),
       sprites_(renderer, list_, &disk_),
@@ -52,18 +58,16 @@ Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts)
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void Painter::draw(const Scene& scene, const Object* focused) {
+void Painter::draw(const Scene& scene, const Screen& on, const Object* focused) {
+  screen_ = on;
+  SDL_RenderSetScale(renderer_, on.scale, on.scale);
   const View& view = scene.view();
-  const Projection projection = list_.projection(view);
+  const Projection projection = list_.projection(view, on);
   const Rect screen = projection.logical_screen();
   const SDL_Color bg = rgba(view.background);
-  int output_w = 0;
-  int output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const Letterbox box = fit_logical(output_w, output_h, view.logical_width, view.logical_height);
-  // Clearing paints the whole output, bars included, and writes the colour without blending it:
-  // with bars to paint black, or a translucent background, the background is filled over black.
-  if (box.picture.w < output_w || box.picture.h < output_h || bg.a != 255) {
+  // Clearing paints the whole output and writes the colour without blending it: a translucent
+  // background is filled over black.
+  if (bg.a != 255) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
@@ -74,26 +78,33 @@ void Painter::draw(const Scene& scene, const Object* focused) {
     SDL_RenderClear(renderer_);
   }
 
-  sprites_.prepare_shown(list_, projection, box.scale);
+  sprites_.prepare_shown(list_, projection, on.scale);
   const std::vector<Drawable>& items = list_.items();
+  bool veiled = false;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Drawable& d = items[i];
-    if (!d.object->visible()) continue;
+    if (d.screen && !veiled) veiled = draw_veil(view, screen);
+    if (!drawn_now(d)) continue;
     const Rect r = drawn_rect(d, projection);
     if (r.overlaps(screen)) draw_body(i, d, r);
     if (d.object->text_label() != nullptr) draw_label(i, d, r, projection, d.object == focused);
   }
+  if (!veiled) draw_veil(view, screen);
+}
+
+bool Painter::draw_veil(const View& view, const Rect& screen) {
+  const float alpha = list_.veil(view);
+  if (alpha <= 0) return true;
+  SDL_Color c = rgba(*view.veil);
+  c.a = static_cast<Uint8>(std::lround(c.a * alpha));
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const SDL_FRect whole = to_sdl(screen);
+  SDL_RenderFillRectF(renderer_, &whole);
+  return true;
 }
 
 void Painter::prepare_ahead(const Scene& scene, double seconds) {
-  sprites_.prepare_ahead(list_, list_.projection(scene.view()), output_scale(scene.view()), seconds);
-}
-
-float Painter::output_scale(const View& view) const {
-  int output_w = 0;
-  int output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  return fit_logical(output_w, output_h, view.logical_width, view.logical_height).scale;
+  sprites_.prepare_ahead(list_, list_.projection(scene.view(), screen_), screen_.scale, seconds);
 }
 
 void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
@@ -127,15 +138,20 @@ void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
 void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused) {
   const int pixels = static_cast<int>(std::lround(label_pixels(d, p)));
   if (pixels < 1) return;
-  const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels);
+  const bool outlined = (d.look->text_outline & 0xffu) != 0;
+  const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels, outlined ? outline_thickness(pixels) : 0);
   const float cx = r.x + r.w / 2;
   const float cy = r.y + r.h / 2;
   const SDL_Color c = rgba(d.look->text_color);
   if (text.texture) {
-    const SDL_FRect dst{std::round(cx - text.width / 2.0f), std::round(cy - text.height / 2.0f),
-                        static_cast<float>(text.width), static_cast<float>(text.height)};
+    const SDL_FRect dst = centred(cx, cy, text.width, text.height);
     const Rect bounds{dst.x, dst.y, dst.w, dst.h};
     if (bounds.overlaps(p.logical_screen())) {
+      if (text.outline) {
+        const SDL_FRect under = centred(cx, cy, text.outline_width, text.outline_height);
+        tint(text.outline.get(), d.look->text_outline);
+        SDL_RenderCopyF(renderer_, text.outline.get(), nullptr, &under);
+      }
       tint(text.texture.get(), d.look->text_color);
       SDL_RenderCopyF(renderer_, text.texture.get(), nullptr, &dst);
     }

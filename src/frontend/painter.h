@@ -16,34 +16,47 @@ namespace boingy::frontend {
 // A colour of a look, 0xRRGGBBAA, for SDL.
 SDL_Color rgba(std::uint32_t color);
 
+// A texture's rectangle of `width` x `height` pixels centred on (cx, cy), on whole pixels: how a
+// label and its outline are placed.
+SDL_FRect centred(float cx, float cy, int width, int height);
+
 // SDL draws no circles: the painter draws a circle as this disc, white with a soft one-pixel
 // edge, scaled and tinted.
 TextureHandle make_disc(SDL_Renderer* renderer);
 
-// Draws a scene's frames onto a renderer whose logical size is the view's: the background, then
-// every shown object that has a look, in the draw list's order, each with its label. The window
-// and the screenshot both draw through it, so what a test sees is what the player sees.
+// Draws a scene's frames onto a renderer: the background, then every shown object that has a look,
+// in the draw list's order, each with its label, on the logical screen that covers the renderer's
+// output (the renderer's scale set to the screen's). The window and the screenshot both draw
+// through it, so what a test sees is what the player sees.
 class Painter {
  public:
-  // Makes no sprite yet: each is made when a frame first shows it, or ahead of that.
-  Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts);
+  // Makes no sprite yet: each is made when a frame first shows it, or ahead of that. `screen`: the
+  // screen it draws on until a frame says otherwise.
+  Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen);
 
-  // `focused`: the input field being typed into, drawn with a caret after its text.
-  void draw(const Scene& scene, const Object* focused);
-  // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache).
+  // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
+  // with a caret after its text.
+  void draw(const Scene& scene, const Screen& screen, const Object* focused);
+  // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache), for the
+  // screen of the last frame.
   void prepare_ahead(const Scene& scene, double seconds);
   // How many sprites have been made so far (see SpriteCache::preparations).
   std::uint64_t sprite_preparations() const { return sprites_.preparations(); }
 
   const DrawList& draw_list() const { return list_; }
-  Projection projection(const Scene& scene) const { return list_.projection(scene.view()); }
+  // The screen the last frame was drawn on (before the first, the one given at the start): where
+  // the player saw everything, and so where the pointer finds it.
+  const Screen& screen() const { return screen_; }
+  Projection projection(const Scene& scene) const { return list_.projection(scene.view(), screen_); }
 
  private:
   void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
-  float output_scale(const View& view) const;
+  // Covers the world with the view's veil as far as the camera is away from its target; true.
+  bool draw_veil(const View& view, const Rect& screen);
   void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
 
   SDL_Renderer* renderer_;
+  Screen screen_;
   DrawList list_;
   RasterCache disk_;
   SpriteCache sprites_;

@@ -11,13 +11,13 @@ constexpr std::int64_t kPrimaryButton = 0;
 
 }  // namespace
 
-std::optional<Release> Pointer::handle(const SDL_Event& event) {
+std::optional<Release> Pointer::handle(const SDL_Event& event, const Screen& screen) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // SDL also reports each touch as a mouse click: the finger events already count it.
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return std::nullopt;
-      const Vec2 at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+      const Vec2 at = screen.to_logical({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         press(Source::Mouse, kPrimaryButton, on_ui_ && on_ui_(at));
         return std::nullopt;
@@ -29,14 +29,14 @@ std::optional<Release> Pointer::handle(const SDL_Event& event) {
     case SDL_FINGERDOWN: {
       // And the other way round where SDL is asked to report clicks as touches.
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return std::nullopt;
-      const Vec2 at{event.tfinger.x * width_, event.tfinger.y * height_};
+      const Vec2 at{event.tfinger.x * screen.size.x, event.tfinger.y * screen.size.y};
       press(Source::Finger, event.tfinger.fingerId, on_ui_ && on_ui_(at));
       return std::nullopt;
     }
     case SDL_FINGERUP: {
       const std::optional<bool> from_ui = lift(Source::Finger, event.tfinger.fingerId);
       if (!from_ui) return std::nullopt;
-      return Release{{event.tfinger.x * width_, event.tfinger.y * height_}, *from_ui};
+      return Release{{event.tfinger.x * screen.size.x, event.tfinger.y * screen.size.y}, *from_ui};
     }
     default:
       return std::nullopt;

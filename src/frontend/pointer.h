@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "frontend/geometry.h"
 #include "scene/types.h"
 
 namespace boingy::frontend {
@@ -25,9 +26,9 @@ struct Release {
 // buttons that stand for them. Each is a contact of its own; the pointer is held while any contact
 // is down that did not start on the UI. A press that starts on a button or a page is the UI's
 // until it is let go, so a tap there never makes the hero jump, while a second finger elsewhere
-// still does. Positions are logical pixels; with a logical size set, SDL's renderer has already
-// mapped the events' coordinates onto the logical screen (mouse events in pixels, finger events as
-// fractions of it).
+// still does. SDL gives the mouse in window units and a finger as fractions of the window; both
+// are mapped onto the logical screen that covers the window (fit_screen), so a press lands on what
+// was drawn under it.
 class Pointer {
  public:
   // The kinds of contact; each kind has its own ids (a finger's, a key's scancode, a pad's
@@ -35,12 +36,12 @@ class Pointer {
   enum class Source : std::uint8_t { Mouse, Finger, Key, Pad };
 
   // Without `on_ui`, every press is the world's.
-  Pointer(int logical_width, int logical_height, OnUi on_ui = {})
-      : width_(static_cast<float>(logical_width)), height_(static_cast<float>(logical_height)), on_ui_(std::move(on_ui)) {}
+  explicit Pointer(OnUi on_ui = {}) : on_ui_(std::move(on_ui)) {}
 
-  // Takes one event (others than mouse buttons and fingers are ignored); returns where the pointer
-  // was let go, when it was.
-  std::optional<Release> handle(const SDL_Event& event);
+  // Takes one event (others than mouse buttons and fingers are ignored), read on `screen`: the
+  // logical screen the window showed; returns where (in logical pixels) the pointer was let go,
+  // when it was.
+  std::optional<Release> handle(const SDL_Event& event, const Screen& screen);
   // A key or a pad button that stands for the pointer went down or up; `on_ui`: its press was
   // taken by the UI (it pressed a button), so it holds nothing. A second down of a contact that is
   // down already (a key's repeat) changes nothing.
@@ -62,8 +63,6 @@ class Pointer {
   // Returns whether that contact was down, and whether it was the UI's.
   std::optional<bool> lift(Source source, std::int64_t id);
 
-  float width_;
-  float height_;
   OnUi on_ui_;
   std::vector<Contact> contacts_;
   bool went_down_ = false;

@@ -59,8 +59,10 @@ std::optional<std::string> draw_and_save(Scene& scene, const std::filesystem::pa
   RendererHandle renderer(SDL_CreateSoftwareRenderer(surface.get()));
   if (!renderer) return "no software renderer: " + sdl_error();
   FontLibrary fonts;
-  Painter painter(renderer.get(), scene, fonts);
-  painter.draw(scene, nullptr);
+  // The screen at the view's own shape: a screenshot is the scene as it was laid out.
+  const Screen screen = design_screen(view);
+  Painter painter(renderer.get(), scene, fonts, screen);
+  painter.draw(scene, screen, nullptr);
   // The renderer batches its drawing; the surface holds the frame only once the batch is flushed.
   SDL_RenderFlush(renderer.get());
   if (IMG_SavePNG(surface.get(), path.c_str()) != 0) return std::string("cannot be written: ") + IMG_GetError();

@@ -51,7 +51,9 @@ class PlaySession {
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame() { return game_->frame(); }
   const Window& window() const { return *window_; }
+  Window& window() { return *window_; }
   const Game& game() const { return *game_; }
+  Game& game() { return *game_; }
   Scene& scene() const { return *scene_; }
 
  private:

@@ -84,6 +84,8 @@ std::vector<float> synthesize(Cue cue, int rate) {
       return render(rate, {{0.03, 3000, 3000, W::Noise, 0.15}, {0.07, 1568, 1568, W::Sine, 0.4},
                            {0.25, 2093, 2093, W::Sine, 0.4}});
     case Cue::Button: return render(rate, {{0.035, 1400, 900, W::Sine, 0.35}});
+    // Two low buzzes, the second lower: the sound of a refusal.
+    case Cue::No: return render(rate, {{0.09, 233, 220, W::Square, 0.3}, {0.2, 175, 165, W::Square, 0.3}});
   }
   return {};
 }

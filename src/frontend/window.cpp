@@ -57,10 +57,6 @@ std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
     problem = "no renderer for the window: " + sdl_error();
     return nullptr;
   }
-  if (SDL_RenderSetLogicalSize(renderer.get(), view.logical_width, view.logical_height) != 0) {
-    problem = "the logical screen cannot be set up: " + sdl_error();
-    return nullptr;
-  }
   keep_loaded_libraries_resident();
   SDL_RendererInfo info{};
   const bool vsync = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -96,17 +92,19 @@ void Window::toggle_fullscreen() {
   SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-Letterbox Window::letterbox() const {
+Screen Window::screen() const {
   int window_w = 0;
   int window_h = 0;
   int output_w = 0;
   int output_h = 0;
   SDL_GetWindowSize(window_.get(), &window_w, &window_h);
   if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0 || output_w <= 0 || window_w <= 0) {
-    return fit_logical(window_w, window_h, view_.logical_width, view_.logical_height);
+    output_w = window_w;
+    output_h = window_h;
   }
-  const Letterbox in_pixels = fit_logical(output_w, output_h, view_.logical_width, view_.logical_height);
-  return in_window_units(in_pixels, static_cast<float>(output_w) / static_cast<float>(window_w));
+  const float pixels_per_unit = window_w > 0 ? static_cast<float>(output_w) / static_cast<float>(window_w) : 1;
+  const Vec2 design{static_cast<float>(view_.logical_width), static_cast<float>(view_.logical_height)};
+  return fit_screen(output_w, output_h, design, pixels_per_unit, safe_);
 }
 
 }  // namespace boingy::frontend

@@ -12,8 +12,9 @@
 
 namespace boingy::frontend {
 
-// The game's window and its renderer: resizable, the view's logical screen letterboxed into it,
-// presented in step with the display when the renderer can.
+// The game's window and its renderer: resizable, the view's logical screen fitted to cover it
+// (fit_screen: a window of another shape shows more of the world, never bars), presented in step
+// with the display when the renderer can.
 class Window {
  public:
   // Opens the window; on failure returns null and sets `problem`.
@@ -27,9 +28,11 @@ class Window {
   bool minimized() const { return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
   // Whether presenting waits for the display; without it the desktop loop paces itself.
   bool vsync() const { return vsync_; }
-  // Where the logical screen lies in the window, in window coordinates: laid out, as the renderer
-  // lays it out, from the renderer's output size at this moment.
-  Letterbox letterbox() const;
+  // The logical screen as it covers the window now: from the renderer's output size at this
+  // moment, and the safe area.
+  Screen screen() const;
+  // Where the system covers the window's edges (a phone's notch), in window units; none by default.
+  void set_safe_area(Insets safe) { safe_ = safe; }
 
  private:
   Window(WindowHandle window, RendererHandle renderer, const View& view, bool vsync)
@@ -39,6 +42,7 @@ class Window {
   RendererHandle renderer_;
   View view_;
   bool vsync_;
+  Insets safe_;
   // Set while the window covers the display by itself: where it was before.
   std::optional<SDL_Rect> covering_;
 };

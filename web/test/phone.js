@@ -1,14 +1,18 @@
 // The browser test of scripts/web test: the built site played in headless chromium as a phone held
-// in landscape (844x390 CSS pixels, touch, device scale 3).
+// in landscape (844x390 CSS pixels, about 19.5:9, touch, device scale 3).
 //
 //   NODE_PATH=.../node_modules node web/test/phone.js SITE-FOLDER [OUT-FOLDER]
 //
-// Serves the folder on 127.0.0.1, then: the page loads and its first frame shows the title; a tap
-// on Play starts a run; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the
-// store's own format; a reload and a new browser on the same profile both show it. The game is
-// seen through the page's probe (Module.boingyProbe) and the store through IndexedDB. Screenshots
-// and the figures of the run go to OUT-FOLDER (default: SITE-FOLDER/../test). Ends with the line
-// "N passed, N failed"; exits 1 when any check failed.
+// Serves the folder on 127.0.0.1, then: the page loads and its first frame shows the title, filling
+// the screen to its edges with the HUD at its corners; a tap on Play starts a run, wakes the sound
+// and takes the page full screen; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the store's own
+// format; the back gesture pauses the run and resumes it; the page hidden pauses it at once; held
+// upright the phone shows "Turn your phone"; a notch moves the HUD clear of it; a 4:3 tablet is
+// filled too; a reload shows the coin; the site is installable, and with the server stopped it
+// still starts, from its service worker; a new build replaces the old one; a new browser on the
+// same profile shows the coin. The game is seen through the page's probe (Module.boingyProbe) and
+// the store through IndexedDB. Screenshots and the figures of the run go to OUT-FOLDER (default:
+// SITE-FOLDER/../test). Ends with the line "N passed, N failed"; exits 1 when any check failed.
 'use strict';
 
 const childProcess = require('child_process');
@@ -38,12 +42,17 @@ function check(ok, what, detail) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-function serve(folder) {
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+};
+// Serves `folder` on 127.0.0.1:`port` (0: any free port); the server's `folder` can be changed.
+function serve(folder, port = 0) {
   const server = http.createServer((request, response) => {
+    const root = server.folder;
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(folder, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
       return;
@@ -51,11 +60,22 @@ function serve(folder) {
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(response);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  server.folder = folder;
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+// The network off: the server stops, and the connections the browser keeps open with it are cut.
+function stop(server) {
+  return new Promise((resolve) => {
+    server.close(() => resolve());
+    server.closeAllConnections();
+  });
 }
 
 async function launch(profile) {
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--mute-audio'];
+  // As on a phone, sound waits for the first touch.
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
+    '--autoplay-policy=document-user-activation-required'];
   // Chromium's sandbox refuses to start as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
@@ -72,41 +92,134 @@ async function openPage(browser, url, problems) {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
   });
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.boingyFirstFrameMs !== undefined, { timeout: 60000 });
+  await firstFrame(page);
   return page;
 }
 
-const probe = (page, names) => page.evaluate((n) => Module.boingyProbe(n), names);
-
-// How many colours a screenshot holds, sampled on a grid: a blank or one-colour page has one or two.
-async function colours(browser, png) {
-  const page = await browser.newPage();
-  const count = await page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + data;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, image.width, image.height).data;
-    const seen = new Set();
-    for (let y = 0; y < image.height; y += 7) {
-      for (let x = 0; x < image.width; x += 7) {
-        const i = 4 * (y * image.width + x);
-        seen.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-      }
-    }
-    return seen.size;
-  }, png.toString('base64'));
-  await page.close();
-  return count;
+// Runs `fn(arg)` in the page as the page's own script would. Puppeteer's evaluate counts as a
+// touch of the page (user activation), which alone would let sound start: the test reads the game
+// this way, so that only its taps touch the page, as a player's would.
+const sessions = new WeakMap();
+async function quietly(page, fn, arg) {
+  if (!sessions.has(page)) sessions.set(page, await page.target().createCDPSession());
+  const answer = await sessions.get(page).send('Runtime.evaluate', {
+    expression: `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`,
+    awaitPromise: true, returnByValue: true, userGesture: false,
+  });
+  if (answer.exceptionDetails) {
+    const e = answer.exceptionDetails;
+    throw new Error(e.exception && e.exception.description ? e.exception.description : e.text);
+  }
+  return answer.result.value;
 }
+
+async function firstFrame(page) {
+  const drawn = await until('the first frame', () => quietly(page, () => window.boingyFirstFrameMs !== undefined), 60000);
+  if (!drawn) throw new Error('no first frame within 60 s');
+}
+
+const probe = (page, names) => quietly(page, (n) => Module.boingyProbe(n), names);
+
+// A PNG's pixels, as puppeteer's screenshots write them (8 bits a channel, RGB or RGBA, not
+// interlaced): { width, height, rgb(x, y) }. Decoded here, not in a page of the browser: a page
+// brought to the front would hide the game's, which pauses a run.
+function decodePng(png) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('ascii', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('a screenshot in a PNG format this test does not read');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const corner = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let value = line[i];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      pixels[y * stride + i] = value & 0xff;
+    }
+  }
+  const rgb = (x, y) => {
+    const i = y * stride + x * channels;
+    return [pixels[i], pixels[i + 1], pixels[i + 2]];
+  };
+  return { width, height, rgb };
+}
+
+// What a screenshot shows: how many colours it holds, sampled on a grid (a blank or one-colour page
+// has one or two), and how much of each edge (its outermost two pixels) is black: bars are all black.
+function looks(png) {
+  const { width: w, height: h, rgb } = decodePng(png);
+  const black = ([x, y]) => rgb(x, y).every((c) => c < 16);
+  const share = (points) => points.filter(black).length / points.length;
+  const column = (x) => Array.from({ length: h }, (_, y) => [x, y]);
+  const row = (y) => Array.from({ length: w }, (_, x) => [x, y]);
+  const colours = new Set();
+  for (let y = 0; y < h; y += 7) {
+    for (let x = 0; x < w; x += 7) {
+      const [r, g, b] = rgb(x, y);
+      colours.add((r << 16) | (g << 8) | b);
+    }
+  }
+  return {
+    colours: colours.size,
+    black: {
+      left: share([...column(0), ...column(1)]), right: share([...column(w - 1), ...column(w - 2)]),
+      top: share([...row(0), ...row(1)]), bottom: share([...row(h - 1), ...row(h - 2)]),
+    },
+  };
+}
+
+// No bars: no edge of the picture is mostly black (the scene's ink outlines touch an edge here and there).
+function barless(seen) {
+  const b = seen.black;
+  return Math.max(b.left, b.right, b.top, b.bottom) < 0.3;
+}
+const blackEdges = (seen) => Object.entries(seen.black).map(([edge, share]) => `${edge} ${(100 * share).toFixed(0)} % black`).join(', ');
+
+// Whether an object's drawn rectangle ([x, y, w, h], CSS pixels) keeps within `margin` of the named
+// corner of a `width` x `height` page, without leaving it.
+function atCorner(rect, corner, width, height, margin) {
+  if (!rect) return false;
+  const [x, y, w, h] = rect;
+  const inside = x >= -0.5 && y >= -0.5 && x + w <= width + 0.5 && y + h <= height + 0.5;
+  const horizontal = corner.includes('left') ? x <= margin : x + w >= width - margin;
+  const vertical = corner.includes('top') ? y <= margin : y + h >= height - margin;
+  return inside && horizontal && vertical;
+}
+const rectText = (rect) => rect ? rect.map((v) => v.toFixed(0)).join(', ') : 'not drawn';
 
 // The store's bytes as IndexedDB holds them, or null while there is no record.
 async function storedFile(page) {
-  const bytes = await page.evaluate((database, key) => new Promise((resolve, reject) => {
+  const bytes = await quietly(page, ([database, key]) => new Promise((resolve, reject) => {
     const request = indexedDB.open(database);
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
@@ -116,7 +229,7 @@ async function storedFile(page) {
       get.onerror = () => reject(get.error);
       get.onsuccess = () => resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
     };
-  }), storeDatabase, storeRecord);
+  }), [storeDatabase, storeRecord]);
   return bytes && Buffer.from(bytes.map((b) => b & 0xff));
 }
 
@@ -143,44 +256,75 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// What the first frame waits for; the rest (icons, manifest, service worker) comes after it.
+const startFiles = ['index.html', 'boingy.js', 'boingy.wasm', 'boingy.data'];
+
 function figuresOf(firstFrameMs, frameWork, heapBytes) {
   const files = {};
   for (const name of fs.readdirSync(site)) {
     const bytes = fs.readFileSync(path.join(site, name));
     files[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
   }
-  const total = Object.values(files).reduce((sum, f) => ({ bytes: sum.bytes + f.bytes, gzipped: sum.gzipped + f.gzipped }), { bytes: 0, gzipped: 0 });
+  const sum = (names) => names.reduce((total, name) => ({ bytes: total.bytes + files[name].bytes, gzipped: total.gzipped + files[name].gzipped }),
+    { bytes: 0, gzipped: 0 });
   const sorted = [...frameWork].sort((a, b) => a - b);
   return {
     navigationToFirstFrameMs: Math.round(firstFrameMs),
     frameWorkMs: { frames: sorted.length, median: median(sorted), p99: sorted[Math.floor(sorted.length * 0.99)] },
     wasmHeapBytes: heapBytes,
     files,
-    total,
+    start: sum(startFiles.filter((name) => files[name])),
+    total: sum(Object.keys(files)),
   };
 }
+
+const megabytes = (bytes) => (bytes / 1048576).toFixed(2);
+
+// The page as the phone turned: `viewport` CSS pixels, touch, device scale 3.
+const turned = (viewport) => ({ ...phone, ...viewport, isLandscape: viewport.width > viewport.height });
 
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-test-'));
-  const server = await serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-next-'));
+  let server = await serve(site);
+  const port = server.address().port;
+  const url = `http://127.0.0.1:${port}/`;
   const problems = [];
   let browser = await launch(profile);
   try {
-    // ---- the first frame: the title ----
+    // ---- the first frame: the title, filling the screen ----
     let page = await openPage(browser, url, problems);
-    const firstFrameMs = await page.evaluate(() => window.boingyFirstFrameMs);
+    const firstFrameMs = await quietly(page, () => window.boingyFirstFrameMs);
     check(firstFrameMs > 0, 'the page draws its first frame', `${Math.round(firstFrameMs)} ms after navigation`);
     const title = await page.screenshot({ path: path.join(out, 'phone-title.png') });
-    const titleColours = await colours(browser, title);
-    check(titleColours > 30, 'the first screen is drawn, not blank', `${titleColours} colours`);
-    let seen = await probe(page, ['PlayButton', 'Boingy']);
+    let shown = looks(title);
+    check(shown.colours > 30, 'the first screen is drawn, not blank', `${shown.colours} colours`);
+    check(barless(shown), 'the picture fills the 19.5:9 screen: no black bars', blackEdges(shown));
+    let seen = await probe(page, ['PlayButton', 'Boingy', 'HudCoin', 'InfoButton']);
     const play = seen.objects.PlayButton;
     check(play && play.visible && play.rect, 'the title shows the Play button', play && JSON.stringify(play.rect));
     if (!play || !play.rect) throw new Error('no Play button to tap');
+    check(atCorner(seen.objects.HudCoin.rect, 'top-left', phone.width, phone.height, 20) &&
+      atCorner(seen.objects.InfoButton.rect, 'bottom-left', phone.width, phone.height, 20),
+    'the coin counter keeps to the top-left corner, the info button to the bottom-left',
+    `${rectText(seen.objects.HudCoin.rect)}; ${rectText(seen.objects.InfoButton.rect)}`);
 
-    // ---- a tap on Play starts a run ----
+    // ---- a tap on Play starts a run, and wakes the sound ----
+    const soundBefore = await quietly(page, () => {
+      const sdl = Module.SDL2;
+      const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+      if (!node) return null;
+      // The loudest sample the game has given the speaker since.
+      const fill = node.onaudioprocess;
+      window.boingyTestPeak = 0;
+      node.onaudioprocess = (event) => {
+        fill(event);
+        const samples = event.outputBuffer.getChannelData(0);
+        for (let i = 0; i < samples.length; i++) window.boingyTestPeak = Math.max(window.boingyTestPeak, Math.abs(samples[i]));
+      };
+      return sdl.audioContext.state;
+    });
     const heroAtTitle = seen.objects.Boingy.position;
     await page.touchscreen.tap(play.rect[0] + play.rect[2] / 2, play.rect[1] + play.rect[3] / 2);
     seen = await until('the run', async () => {
@@ -188,7 +332,21 @@ async function main() {
       return !s.objects.PlayButton.visible && s.objects.Boingy.position[0] > heroAtTitle[0] + 1 ? s : null;
     }, 5000);
     check(seen, 'a tap on Play hides the title and the hero runs', seen && `hero at x ${seen.objects.Boingy.position[0].toFixed(2)}`);
-    await page.screenshot({ path: path.join(out, 'phone-run.png') });
+    const sound = await until('the sound', () => quietly(page, () => {
+      const state = Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state;
+      return state === 'running' && window.boingyTestPeak > 0.01 ? { state, peak: window.boingyTestPeak } : null;
+    }), 3000);
+    check(soundBefore === 'suspended' && sound, 'the sound waits for the first touch, then the tap is heard',
+      `before the tap ${soundBefore}; after it ${sound ? `${sound.state}, loudest sample ${sound.peak.toFixed(2)}` : 'silent'}`);
+    const full = await quietly(page, () => !!document.fullscreenElement);
+    check(full, 'the first tap takes the page full screen');
+    const run = await page.screenshot({ path: path.join(out, 'phone-run.png') });
+    shown = looks(run);
+    seen = await probe(page, ['PauseButton', 'RunCoins']);
+    check(barless(shown) && atCorner(seen.objects.PauseButton.rect, 'top-right', phone.width, phone.height, 20) &&
+      atCorner(seen.objects.RunCoins.rect, 'top-left', phone.width, phone.height, 260),
+    'in a run the pause button keeps to the top-right corner and the coins to the top left, no bars',
+    `${rectText(seen.objects.PauseButton.rect)}; ${rectText(seen.objects.RunCoins.rect)}; ${blackEdges(shown)}`);
 
     // ---- holding makes the hero jump ----
     // The tap on Play was a press too, and may have made him jump: he is let land first.
@@ -230,16 +388,142 @@ async function main() {
       stored ? `${stored.coins} coins, integrity ${stored.integrity}, journal ${stored.journal}` : 'not found');
     check(stored && stored.integrity === 'ok' && stored.journal === 'delete', 'the stored file is whole and self-contained');
 
-    // ---- a reload, and a new browser on the same profile, show the coins ----
+    // ---- the back gesture is Esc: it pauses the run, and again resumes it ----
+    const paused = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale === 0 && s.objects.PauseScreen.visible ? s : null));
+    const running = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale > 0 && !s.objects.PauseScreen.visible ? s : null));
+    await quietly(page, () => history.back());
+    const backPaused = await until('the pause', paused, 3000);
+    await quietly(page, () => history.back());
+    const backResumed = await until('the run again', running, 3000);
+    check(backPaused && backResumed && page.url() === url, 'the back gesture pauses the run, and a second one resumes it, on the same page',
+      `${backPaused ? 'paused' : 'not paused'}, then ${backResumed ? 'running' : 'not running'}, at ${page.url()}`);
+
+    // ---- the page hidden (another tab in front) pauses the run at once, with no frame drawn ----
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const hidden = await until('the page hidden', () => quietly(page, () => document.visibilityState === 'hidden'), 3000);
+    const whileHidden = await probe(page, ['PauseScreen']);
+    await sleep(300);
+    const later = await probe(page, []);
+    check(hidden && whileHidden.timeScale === 0 && whileHidden.objects.PauseScreen.visible,
+      'the page hidden pauses the run at once', hidden ? `time scale ${whileHidden.timeScale}` : 'the page stayed visible');
+    check(hidden && later.frame === whileHidden.frame, 'a hidden page draws no frames: the pause came without one',
+      `frame ${whileHidden.frame}, then ${later.frame}`);
+    await other.close();
+    await page.bringToFront();
+
+    // ---- held upright: "Turn your phone" over the paused game ----
+    await page.setViewport(turned({ width: 390, height: 844 }));
+    const upright = await until('the turn screen', () => quietly(page, () => {
+      const turn = document.getElementById('turn');
+      return turn && getComputedStyle(turn).display !== 'none' && turn.textContent.includes('Turn your phone');
+    }), 3000);
+    await page.screenshot({ path: path.join(out, 'phone-portrait.png') });
+    check(upright, 'held upright, the page says "Turn your phone"');
+    await page.setViewport(phone);
+    const across = await until('the game again', () => quietly(page, () => getComputedStyle(document.getElementById('turn')).display === 'none'), 3000);
+    check(across, 'turned back, the game shows again');
+
+    // ---- a notch: the anchored UI keeps clear of the safe area's insets ----
+    const cdp = await page.target().createCDPSession();
+    // The page's new size reaches the game at its next frame.
+    seen = await until('the landscape layout', async () => {
+      const s = await probe(page, ['RunCoins', 'PauseButton']);
+      return atCorner(s.objects.PauseButton.rect, 'top-right', phone.width, phone.height, 20) ? s : null;
+    }, 3000);
+    if (!seen) throw new Error('the landscape layout did not come back');
+    const plain = { coins: seen.objects.RunCoins.rect, pause: seen.objects.PauseButton.rect };
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 44, right: 44, top: 0, bottom: 20 } });
+    const notched = await until('the insets', async () => {
+      const s = await probe(page, ['RunCoins', 'PauseButton']);
+      const c = s.objects.RunCoins.rect;
+      const p = s.objects.PauseButton.rect;
+      return Math.abs(c[0] - plain.coins[0] - 44) < 1 && Math.abs(p[0] - plain.pause[0] + 44) < 1 ? s : null;
+    }, 3000);
+    const insets = await quietly(page, () => {
+      const s = getComputedStyle(document.getElementById('safe-area'));
+      return [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].join(' ');
+    });
+    const moved = notched || await probe(page, ['RunCoins', 'PauseButton']);
+    check(notched, 'with a notch the coins and the pause button move in by its inset',
+      `insets ${insets}; coins at x ${plain.coins[0].toFixed(0)}, then ${moved.objects.RunCoins.rect[0].toFixed(0)}; ` +
+      `pause at x ${plain.pause[0].toFixed(0)}, then ${moved.objects.PauseButton.rect[0].toFixed(0)}`);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+
+    // ---- a 4:3 tablet is filled too, the HUD at its corners ----
+    const tablet = { width: 1024, height: 768 };
+    await page.setViewport(turned(tablet));
+    seen = await until('the tablet', async () => {
+      const s = await probe(page, ['RunCoins', 'PauseButton']);
+      return atCorner(s.objects.PauseButton.rect, 'top-right', tablet.width, tablet.height, 20) ? s : null;
+    }, 3000);
+    shown = looks(await page.screenshot());
+    check(seen && barless(shown) && atCorner(seen.objects.RunCoins.rect, 'top-left', tablet.width, tablet.height, 300),
+      'a 4:3 screen is filled too, the pause button and the coins at its top corners',
+      seen ? `${rectText(seen.objects.PauseButton.rect)}; ${blackEdges(shown)}` : 'the pause button did not move');
+    await page.setViewport(phone);
+
+    // ---- a reload shows the coins ----
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.boingyFirstFrameMs !== undefined, { timeout: 60000 });
+    await firstFrame(page);
     seen = await probe(page, []);
     check(seen.coins === coins && coins > 0, 'a reload shows the coins', `${seen.coins} of ${coins}`);
-    const frameWork = await page.evaluate(async () => {
+    const frameWork = await quietly(page, async () => {
       await new Promise((resolve) => setTimeout(resolve, 3000));
       return Module.boingyFrameWorkMs();
     });
-    const heapBytes = await page.evaluate(() => Module.HEAP8.length);
+    const heapBytes = await quietly(page, () => Module.HEAP8.length);
+
+    // ---- installable, and then playable with the network off ----
+    const worker = await until('the service worker', () => quietly(page, async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const names = await caches.keys();
+      return registration && registration.active && navigator.serviceWorker.controller ? names : null;
+    }), 15000);
+    check(worker && worker.length === 1, 'the service worker runs and keeps one cache', worker && worker.join(', '));
+    const installable = await cdp.send('Page.getInstallabilityErrors').catch((error) => ({ failed: error.message }));
+    const manifest = await quietly(page, async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const answer = await fetch(link.href);
+      const m = await answer.json();
+      const sizes = [];
+      for (const icon of [...m.icons, { src: document.querySelector('link[rel=apple-touch-icon]').getAttribute('href') }]) {
+        const image = new Image();
+        image.src = new URL(icon.src, link.href).href;
+        await image.decode();
+        sizes.push(`${icon.src} ${image.naturalWidth}x${image.naturalHeight}${icon.purpose ? ` ${icon.purpose}` : ''}`);
+      }
+      return { name: m.name, display: m.display, orientation: m.orientation, sizes };
+    }).catch((error) => ({ failed: error.message }));
+    const wanted = ['icon-192.png 192x192 any', 'icon-512.png 512x512 any', 'icon-maskable-512.png 512x512 maskable', 'apple-touch-icon.png 180x180'];
+    check(installable.installabilityErrors && installable.installabilityErrors.length === 0 && manifest.name === 'Boingy' &&
+      manifest.display === 'fullscreen' && manifest.orientation === 'landscape' && wanted.every((w) => manifest.sizes.includes(w)),
+    'the site is installable: a full-screen landscape manifest with its icons',
+    JSON.stringify({ errors: installable.installabilityErrors || installable.failed, ...manifest }));
+
+    await stop(server);
+    await page.reload({ waitUntil: 'load' });
+    const offline = await firstFrame(page).then(() => true, () => false);
+    seen = offline ? await probe(page, []) : { coins: null };
+    check(offline && seen.coins === coins, 'with the server stopped the page still starts and shows the coins',
+      offline ? `${seen.coins} of ${coins}` : 'no first frame');
+
+    // ---- a new build is picked up: a new sw.js brings its files and drops the old cache ----
+    fs.cpSync(site, copy, { recursive: true });
+    const page2 = path.join(copy, 'index.html');
+    fs.writeFileSync(page2, fs.readFileSync(page2, 'utf8').replace('<title>', '<meta name="boingy-build" content="next">\n<title>'));
+    const workerFile = path.join(copy, 'sw.js');
+    fs.writeFileSync(workerFile, fs.readFileSync(workerFile, 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
+    server = await serve(copy, port);
+    await page.reload({ waitUntil: 'load' });
+    const swapped = await until('the new cache', () => quietly(page, async () => {
+      const names = await caches.keys();
+      return names.length === 1 && names[0].endsWith('-next') ? names : null;
+    }), 15000);
+    await page.reload({ waitUntil: 'load' });
+    await firstFrame(page);
+    const next = await quietly(page, () => !!document.querySelector('meta[name=boingy-build]'));
+    check(swapped && next, 'a new build replaces the old cache, and the next visit shows it', swapped ? swapped.join(', ') : 'the old cache stayed');
     await browser.close();
 
     browser = await launch(profile);
@@ -252,15 +536,17 @@ async function main() {
     fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
     console.log(`figures: first frame ${figures.navigationToFirstFrameMs} ms after navigation; frame work median ` +
       `${figures.frameWorkMs.median.toFixed(2)} ms, 99th percentile ${figures.frameWorkMs.p99.toFixed(2)} ms over ` +
-      `${figures.frameWorkMs.frames} frames; wasm heap ${(heapBytes / 1048576).toFixed(1)} MB; download ` +
-      `${(figures.total.bytes / 1048576).toFixed(2)} MB, ${(figures.total.gzipped / 1048576).toFixed(2)} MB gzipped ` +
-      `(${path.join(out, 'figures.json')})`);
+      `${figures.frameWorkMs.frames} frames; wasm heap ${(heapBytes / 1048576).toFixed(1)} MB; download to the first frame ` +
+      `${megabytes(figures.start.bytes)} MB, ${megabytes(figures.start.gzipped)} MB gzipped; the whole site ` +
+      `${megabytes(figures.total.bytes)} MB, ${megabytes(figures.total.gzipped)} MB gzipped (${path.join(out, 'figures.json')})`);
   } catch (error) {
     check(false, 'the test ran to its end', error.message);
   } finally {
     await browser.close().catch(() => {});
     server.close();
+    server.closeAllConnections();
     fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(copy, { recursive: true, force: true });
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed === 0 ? 0 : 1);

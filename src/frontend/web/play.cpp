@@ -20,6 +20,7 @@ namespace {
 EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); });
 EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); });
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); });
+EM_JS(void, game_started, (), { Module["boingyStarted"](); });
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
@@ -50,6 +51,27 @@ nlohmann::json probe_object(const PlaySession& session, const std::string& name)
 }
 
 }  // namespace
+
+// The page's calls into the game (web/pre.js). A hidden page gets no animation frames, so SDL would
+// hear of it only when the player comes back: the page says so itself, at once.
+
+// The page is hidden (the home button, the lock, another tab) or turned upright: what is held is
+// let go, a run pauses, and the store is committed (and then written back to IndexedDB).
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_page_away() {
+  if (running != nullptr) running->game().go_to_background();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_page_back() {
+  if (running != nullptr) running->game().come_back();
+}
+
+// The phone's back gesture: Esc. Returns 1 when it pressed a button, 0 when there was none to press.
+extern "C" EMSCRIPTEN_KEEPALIVE int boingy_back() { return running != nullptr && running->game().escape() ? 1 : 0; }
+
+// Where the system covers the page's edges (a notch), in CSS pixels, as env(safe-area-inset-*) says.
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_set_safe_area(float top, float right, float bottom, float left) {
+  if (running != nullptr) running->window().set_safe_area({top, right, bottom, left});
+}
 
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
@@ -85,6 +107,7 @@ int play(const PlayOptions& options, const Registry& registry) {
   // The browser calls back after this function and main have returned, which is why the session
   // is on the heap; it is deleted when the player quits. 0 frames a second: at the display's rate.
   running = session.release();
+  game_started();
   emscripten_set_main_loop_arg(run_frame, running, 0, 0);
   return 0;
 }
