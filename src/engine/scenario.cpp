@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -25,7 +26,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kFrameTime = 0.02;
+// A script's frame holds exactly one physics step at time scale 1.
+constexpr double kFrameTime = Scene::kFixedStep;
 
 // The calendar reads the system's local date until a `date` step fixes it.
 class ScriptCalendar final : public Calendar {
