@@ -1,7 +1,9 @@
 // load_scene on any bytes, with the game's own components: it may refuse the file with a
-// FileError, and must never do anything else.
+// FileError, and must never do anything else. A scene it takes then runs a few frames, the pointer
+// held in some, so that its components start, its bodies step and its zones report.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct NoBrowser final : Browser {
   void open(std::string_view) override {}
 };
 
+// Enough for the start callbacks, a jump and a zone entry; few, since every input pays for them.
+constexpr int kFrames = 5;
+
 const Registry& game_registry() {
   static const Registry* registry = [] {
     auto* r = new Registry;
@@ -48,9 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings settings;
   Log log;
   std::vector<Problem> warnings;
+  std::unique_ptr<Scene> scene;
   try {
-    auto scene = load_scene(path, game_registry(), Platform{store, calendar, browser, settings}, log, &warnings);
+    scene = load_scene(path, game_registry(), Platform{store, calendar, browser, settings}, log, &warnings);
   } catch (const FileError&) {
+  }
+  if (scene) {
+    for (int frame = 0; frame < kFrames; ++frame) {
+      scene->set_pointer_held(frame % 3 == 1);
+      scene->run_frame(Scene::kFixedStep);
+    }
   }
   scratch.clear();
   return 0;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/runner.h"
+#include "engine/script.h"
 #include "fuzz_file.h"
 #include "platform/file_error.h"
 

@@ -300,6 +300,45 @@ TEST_F(GameFrame, TypingEditsTheFocusedFieldUntilEnterOrAClickElsewhere) {
   EXPECT_EQ(label.text, "xabceg") << "a field that is hidden loses the focus";
 }
 
+// A web page's own text field (where a phone's keyboard types) finds the field under a tap and
+// types through the game's calls, not SDL's queue: the same rules as the keyboard's typing.
+TEST_F(GameFrame, TypingFromOutsideSdlEditsTheFocusedFieldAsTheKeyboardDoes) {
+  const Screen& screen = window_->screen();
+  EXPECT_EQ(game_->input_field_at(screen.to_window({60, 160})), &named("Field"));
+  EXPECT_EQ(game_->input_field_at(screen.to_window({150, 100})), nullptr) << "the world";
+  EXPECT_EQ(game_->input_field_at(screen.to_window({278, 20})), nullptr) << "a button";
+  EXPECT_EQ(game_->input_field_at(screen.to_window({60, 50})), nullptr) << "a panel";
+
+  TextLabel& label = *named("Field").text_label();
+  game_->type_text("ignored");
+  game_->press_key(SDLK_BACKSPACE);
+  EXPECT_EQ(label.text, "x") << "no field in focus";
+  EXPECT_EQ(game_->focused_field(), nullptr);
+
+  click({60, 160});
+  ASSERT_TRUE(game_->frame());
+  ASSERT_EQ(game_->focused_field(), &named("Field"));
+  game_->type_text(std::string(70, 'a'));
+  EXPECT_EQ(label.text, "x" + std::string(63, 'a')) << "64 characters at most";
+  for (int i = 0; i < 63; ++i) game_->press_key(SDLK_BACKSPACE);
+  game_->type_text("b\x01\xc3\xa9\xff");
+  EXPECT_EQ(label.text, "xb\xc3\xa9") << "no control character, no invalid sequence";
+  game_->press_key(SDLK_RETURN);
+  EXPECT_EQ(game_->focused_field(), nullptr) << "Enter ends the typing";
+  EXPECT_EQ(pause_presses(), 0) << "and presses nothing";
+
+  for (bool escape : {true, false}) {
+    click({60, 160});
+    ASSERT_TRUE(game_->frame());
+    ASSERT_NE(game_->focused_field(), nullptr);
+    if (escape) game_->press_key(SDLK_ESCAPE);
+    else game_->end_typing();
+    game_->type_text("c");
+    EXPECT_EQ(label.text, "xb\xc3\xa9") << (escape ? "Esc" : "the page") << " ends the typing";
+    EXPECT_FALSE(paused()) << "and presses nothing";
+  }
+}
+
 TEST_F(GameFrame, APressOnAButtonAFieldOrAPageIsTheUisAndHoldsNothing) {
   struct Case {
     const char* what;

@@ -1,4 +1,6 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -661,35 +664,73 @@ TEST(PrefStoreFailure, ABackupOrRestoreThatRunsOutOfRoomLeavesNothingBehind) {
   }
 }
 
-TEST(PrefStoreFailure, AStoreThatCannotBeWrittenIsReadButNotSaved) {
-  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-  enum class ReadOnly { folder, folder_without_lock_file, file };
-  for (const ReadOnly kind : {ReadOnly::folder, ReadOnly::folder_without_lock_file, ReadOnly::file}) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    TempDir dir;
-    const fs::path folder = dir.path() / "saves";
-    const fs::path path = folder / "progress.db";
-    { PrefStore::open(path, nullptr)->set_int("coins", 4); }
-    // Without its lock file, which cannot be made in that folder, the store is only read.
-    if (kind == ReadOnly::folder_without_lock_file) fs::remove(path.string() + ".lock");
-    const fs::path locked = kind == ReadOnly::file ? path : folder;
-    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
-
-    Reports reports;
-    auto store = PrefStore::open(path, reports.sink());
-    EXPECT_EQ(store->find("coins"), 4);
-    ASSERT_EQ(reports.lines.size(), 1u) << reports.all();
-    EXPECT_NE(reports.lines[0].find("not saved"), std::string::npos) << reports.lines[0];
-    store->set_int("coins", 5);
-    EXPECT_FALSE(store->commit());
-    EXPECT_TRUE(store->has_pending());
-    EXPECT_EQ(store->find("coins"), 5);
-    EXPECT_EQ(reports.lines.size(), 2u) << reports.all();
-    store.reset();
-
-    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(PrefStore::open(path, nullptr)->find("coins"), 4);
+// Runs `checks` where file permissions bind: in this process, or, as root (whom they do not bind),
+// in a child that drops to the user nobody. The child's failures print as usual and make it exit 1;
+// a root without nobody to drop to fails the test rather than skip it.
+void as_a_user_bound_by_permissions(const std::function<void()>& checks) {
+  if (::geteuid() != 0) {
+    checks();
+    return;
   }
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr) << "run as root, this test drops to the user nobody, and there is none";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      std::fprintf(stderr, "cannot drop to the user nobody: %s\n", std::strerror(errno));
+      ::_exit(2);
+    }
+    int code = 0;
+    try {
+      checks();
+      code = testing::Test::HasFailure() ? 1 : 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "as nobody: %s\n", e.what());
+      code = 1;
+    }
+    std::fflush(nullptr);
+    ::_exit(code);  // the parent alone goes on with the tests
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the checks run as nobody failed (exit status " << status << "); their messages are above";
+}
+
+TEST(PrefStoreFailure, AStoreThatCannotBeWrittenIsReadButNotSaved) {
+  as_a_user_bound_by_permissions([] {
+    enum class ReadOnly { folder, folder_without_lock_file, file };
+    for (const ReadOnly kind : {ReadOnly::folder, ReadOnly::folder_without_lock_file, ReadOnly::file}) {
+      SCOPED_TRACE(static_cast<int>(kind));
+      TempDir dir;
+      const fs::path folder = dir.path() / "saves";
+      const fs::path path = folder / "progress.db";
+      { PrefStore::open(path, nullptr)->set_int("coins", 4); }
+      // Without its lock file, which cannot be made in that folder, the store is only read.
+      if (kind == ReadOnly::folder_without_lock_file) fs::remove(path.string() + ".lock");
+      const fs::path locked = kind == ReadOnly::file ? path : folder;
+      fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
+
+      Reports reports;
+      auto store = PrefStore::open(path, reports.sink());
+      EXPECT_EQ(store->find("coins"), 4);
+      ASSERT_EQ(reports.lines.size(), 1u) << reports.all();
+      EXPECT_NE(reports.lines[0].find("not saved"), std::string::npos) << reports.lines[0];
+      store->set_int("coins", 5);
+      EXPECT_FALSE(store->commit());
+      EXPECT_TRUE(store->has_pending());
+      EXPECT_EQ(store->find("coins"), 5);
+      EXPECT_EQ(reports.lines.size(), 2u) << reports.all();
+      store.reset();
+
+      fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+      EXPECT_EQ(PrefStore::open(path, nullptr)->find("coins"), 4);
+    }
+  });
 }
 
 TEST(PrefStoreFailure, AStoreThatCannotBeHadThrowsNamingThePath) {

@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "boingy_process.h"
+#include "json_match.h"
 
 namespace {
 
@@ -79,7 +82,18 @@ TEST(ShippedScene, DemoPlaysThroughAndWritesItsScreenshots) {
       run_boingy({"run", "--scene", kScene.string(), "--script", (kSource / "assets/scripts/demo.json").string()},
                  dir, dir);
   EXPECT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_EQ(o.out, read_file(fs::path(BOINGY_TEST_DIR) / "shipped_demo.expected"));
+  // Each dump line as expected; where the hero rests at the normal start (against Block, on
+  // NormalFloor1) his position is expected from the layout, within the skins Box2D keeps between
+  // two boxes (json_match.h).
+  std::istringstream printed(o.out), expected(read_file(fs::path(BOINGY_TEST_DIR) / "shipped_demo.expected"));
+  std::string got, want;
+  for (int line = 0; std::getline(expected, want); ++line) {
+    ASSERT_TRUE(std::getline(printed, got)) << "the demo printed only " << line << " lines:\n" << o.out;
+    const nlohmann::json line_json = nlohmann::json::parse(got, nullptr, false);
+    ASSERT_FALSE(line_json.is_discarded()) << "not JSON: " << got;
+    EXPECT_EQ(json_mismatch(line_json, nlohmann::json::parse(want)), std::nullopt) << "dump line " << line;
+  }
+  EXPECT_FALSE(std::getline(printed, got)) << "the demo printed more lines than expected: " << got;
   if (o.err.find("no renderer") == std::string::npos) {
     for (const char* shot : {"title", "run", "floor", "shop", "wardrobe"}) {
       const fs::path png = dir / "docs/screenshots" / (std::string(shot) + ".png");

@@ -7,7 +7,7 @@
 
 #include "app/game_components.h"
 #include "engine/memory_store.h"
-#include "engine/runner.h"
+#include "engine/scenario.h"
 #include "engine/scene_loader.h"
 #include "platform/calendar.h"
 #if BOINGY_HAS_FRONTEND

@@ -23,7 +23,7 @@ std::optional<std::string> assign_field(Component& component, const FieldInfo& f
 // Whether an object-like field (scene object, text label, body or font) was left empty.
 bool field_is_empty(Component& component, const FieldInfo& field);
 
-// The field's current value as the runner prints it; a reference gives the object's id or name.
+// The field's current value as a scenario's dump prints it; a reference gives the object's id or name.
 // `objects` is the scene, searched for the object that carries a referenced label or body.
 nlohmann::json field_json(Component& component, const FieldInfo& field,
                           const std::vector<std::unique_ptr<Object>>& objects);
@@ -39,7 +39,7 @@ std::string shortest_float_text(float value);
 // That stand-in, built everywhere so that it can be checked against to_chars.
 std::string shortest_float_text_by_precision(float value);
 
-// One line of JSON as the runner prints it: no spaces, and every non-integer number in the
+// One line of JSON as a scenario's dump prints it: no spaces, and every non-integer number in the
 // shortest form of the 32-bit float it came from (0 and -22 rather than 0.0 and -22.0).
 std::string dump_line(const nlohmann::json& value);
 

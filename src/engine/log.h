@@ -6,7 +6,7 @@
 
 namespace boingy {
 
-// The engine's log: each error one line on stderr, also kept so that the scenario runner can
+// The engine's log: each error one line on stderr, also kept so that a scenario (`boingy run`) can
 // hand out what arrived since its last look.
 class Log {
  public:

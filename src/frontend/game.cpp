@@ -125,7 +125,7 @@ bool Game::handle(const SDL_Event& event) {
       if (jump_key(event.key.keysym.scancode)) pointer_.release(Pointer::Source::Key, event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, event.text.text);
+      type_text(event.text.text);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       open_pad(event.cdevice.which);
@@ -205,10 +205,30 @@ void Game::close_pad(SDL_JoystickID instance) {
 void Game::release(const Release& release) {
   // A hold that began in the world (a jump) presses nothing it is let go over: a result window that
   // came up under the finger meanwhile keeps its buttons.
-  Object* hit = release.from_ui ? hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), release.at) : nullptr;
-  if (hit != nullptr && hit->is_input_field()) focus(hit);
+  Object* target = release.from_ui ? hit(release.at) : nullptr;
+  if (target != nullptr && target->is_input_field()) focus(target);
   else end_focus();
-  if (hit != nullptr && scene_.button(*hit) != nullptr && scene_.press(*hit)) cues_.pressed();
+  if (target != nullptr && scene_.button(*target) != nullptr && scene_.press(*target)) cues_.pressed();
+}
+
+Object* Game::hit(Vec2 at) const { return hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), at); }
+
+const Object* Game::input_field_at(Vec2 at) const {
+  const Object* target = hit(painter_.screen().to_logical(at));
+  return target != nullptr && target->is_input_field() ? target : nullptr;
+}
+
+void Game::type_text(std::string_view text) {
+  if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, text);
+}
+
+void Game::press_key(SDL_Keycode code) {
+  SDL_KeyboardEvent key{};
+  key.type = SDL_KEYDOWN;
+  key.state = SDL_PRESSED;
+  key.keysym.sym = code;
+  key.keysym.scancode = SDL_GetScancodeFromKey(code);
+  handle_key(key);
 }
 
 bool Game::press_first_shown(const std::vector<Object*>& buttons) {

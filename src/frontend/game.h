@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/look.h"
@@ -40,6 +41,19 @@ class Game {
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;
 
+  // The input field in focus, the one the keyboard types into; null when there is none.
+  const Object* focused_field() const { return focused_; }
+  // The input field that a press let go at `at` (window coordinates) would focus, by what the last
+  // frame drew there; null when it would focus none.
+  const Object* input_field_at(Vec2 at) const;
+  // Typing that comes from outside SDL's queue, handled at once as the polled events are: a web
+  // page's own text field, the one a phone's on-screen keyboard types into. `text` as SDL's text
+  // input; `code` a key pressed (Backspace, Enter, Esc), with no modifier. end_typing ends the
+  // typing as a press elsewhere does.
+  void type_text(std::string_view text);
+  void press_key(SDL_Keycode code);
+  void end_typing() { end_focus(); }
+
   // The game leaves the player's sight (the window loses focus, a phone's page is hidden): what is
   // held is let go, a run is paused by the view's pause button, and the store is committed at
   // once, as the system may end a game in the background without another word. Once per absence.
@@ -58,6 +72,8 @@ class Game {
   void open_pad(int device_index);
   void close_pad(SDL_JoystickID instance);
   void release(const Release& release);
+  // What a press let go at `at` (logical pixels) lands on.
+  Object* hit(Vec2 at) const;
   // Presses the first shown of `buttons`; whether one was pressed.
   bool press_first_shown(const std::vector<Object*>& buttons);
   // Enter: presses the default button shown; whether there was one.

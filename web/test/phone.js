@@ -8,8 +8,10 @@
 // and takes the page full screen; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the store's own
 // format; the back gesture pauses the run and resumes it; the page hidden pauses it at once; held
 // upright the phone shows "Turn your phone"; a notch moves the HUD clear of it; a 4:3 tablet is
-// filled too; a reload shows the coin; the site is installable, and with the server stopped it
-// still starts, from its service worker; a new build replaces the old one; a new browser on the
+// filled too; a reload shows the coin; in the shop a tap on the code field focuses the page's own
+// text field (for the phone's keyboard), a promo code typed there grants its coins, and the page
+// never scrolls; the site is installable, and with the server stopped it still starts, from its
+// service worker; a new build replaces the old one; a new browser on the
 // same profile shows the coin. The game is seen through the page's probe (Module.boingyProbe) and
 // the store through IndexedDB. Screenshots and the figures of the run go to OUT-FOLDER (default:
 // SITE-FOLDER/../test). Ends with the line "N passed, N failed"; exits 1 when any check failed.
@@ -287,6 +289,173 @@ const megabytes = (bytes) => (bytes / 1048576).toFixed(2);
 // The page as the phone turned: `viewport` CSS pixels, touch, device scale 3.
 const turned = (viewport) => ({ ...phone, ...viewport, isLandscape: viewport.width > viewport.height });
 
+// The page's state while its own text field types into the game's (web/keyboard.js): whether that
+// field has the focus, its value and box, the canvas's box, and how far the page is scrolled or
+// zoomed (read from the browser's own visual viewport, also while the test stands in for it).
+function typingState(page) {
+  return quietly(page, () => {
+    const k = document.getElementById('keyboard');
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.x, r.y, r.width, r.height];
+    };
+    const view = window.boingyTestView || window.visualViewport;
+    return {
+      focused: document.activeElement === k, value: k.value, box: box(k), canvas: box(document.getElementById('canvas')),
+      scrolled: [window.scrollX, window.scrollY, document.scrollingElement.scrollTop, view.offsetLeft, view.offsetTop].some((v) => v !== 0),
+      scale: view.scale,
+    };
+  });
+}
+
+// A phone's keyboard up (the visual viewport `height` CSS pixels tall) or, with null, gone: headless
+// chromium has no on-screen keyboard, so the test stands in for the viewport the page reads.
+function keyboardUp(page, height) {
+  return quietly(page, (h) => {
+    // The browser's own, kept to be put back.
+    if (!window.boingyTestView) {
+      window.boingyTestView = window.visualViewport;
+      window.boingyTestViewProperty = Object.getOwnPropertyDescriptor(window, 'visualViewport');
+    }
+    if (h === null) {
+      Object.defineProperty(window, 'visualViewport', window.boingyTestViewProperty);
+    } else {
+      const view = new EventTarget();
+      Object.assign(view, { offsetLeft: 0, offsetTop: 0, pageLeft: 0, pageTop: 0, width: window.innerWidth, height: h, scale: 1 });
+      window.visualViewport = view;
+    }
+    window.dispatchEvent(new Event('resize'));
+  }, height);
+}
+
+const near = (a, b, within = 1.5) => a && b && a.every((v, i) => Math.abs(v - b[i]) <= within);
+const centre = (rect, dy = 0) => [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2 + dy];
+
+// The shop's code field on a phone: a tap gives the page's text field the focus (the phone's
+// keyboard comes up for it), what is typed there shows in the game's field with the desktop's
+// rules, the page neither scrolls nor zooms nor resizes the game, the picture moves up to keep the
+// field above the keyboard, and the code button grants the code's coins. Enter, a tap elsewhere,
+// the keyboard closed and the back gesture each end the typing. Starts and ends on the title;
+// returns the coins stored then.
+async function typeAPromoCode(page, coins) {
+  const code = 'KXPEARLKX';  // the first of the default promo codes: 400 coins, once
+  const grant = 400;
+  const cdp = await page.target().createCDPSession();
+  const tap = (x, y) => page.touchscreen.tap(x, y);
+  const field = async () => (await probe(page, ['CodeField'])).objects.CodeField;
+  const fieldText = (text) => until(`the text "${text}"`, async () => ((await field()).text === text ? text : null), 3000, 20);
+
+  let seen = await probe(page, ['ShopButton']);
+  await tap(...centre(seen.objects.ShopButton.rect));
+  const shown = await until('the shop', async () => ((await field()).visible && (await field()).rect ? field() : null), 3000);
+  if (!check(shown, 'a tap on Shop shows the code field')) throw new Error('no code field');
+  const before = await typingState(page);
+  const rect = shown.rect;
+  const scale = rect[3] / 54;  // CSS pixels per logical pixel: the field is 54 tall in the scene
+
+  await tap(...centre(rect));
+  let state = await typingState(page);
+  check(state.focused && near(state.box, rect), 'a tap on the code field gives the focus to the page\'s text field, laid over it, within the tap',
+    `${state.focused ? 'focused' : `the focus on ${await quietly(page, () => document.activeElement.tagName)}`}; over ${rectText(state.box)}, the field at ${rectText(rect)}`);
+  const attributes = await quietly(page, () => {
+    const k = document.getElementById('keyboard');
+    return ['type', 'inputmode', 'enterkeyhint', 'autocapitalize', 'autocorrect', 'autocomplete', 'spellcheck']
+      .map((name) => `${name}=${k.getAttribute(name)}`).join(' ') + ` font ${getComputedStyle(k).fontSize}`;
+  });
+  check(attributes === 'type=text inputmode=text enterkeyhint=done autocapitalize=off autocorrect=off autocomplete=off spellcheck=false font 16px',
+    'the text field asks for a plain keyboard with "done", nothing corrected, in text a phone does not zoom into', attributes);
+
+  await cdp.send('Input.insertText', { text: 'A'.repeat(70) });
+  const capped = await fieldText('A'.repeat(64));
+  state = await typingState(page);
+  check(capped && state.value === capped, 'a paste of 70 characters types the 64 the field takes, and the page\'s field is cut to them',
+    `${((await field()).text || '').length} in the game's field, ${state.value.length} in the page's`);
+  await quietly(page, () => document.getElementById('keyboard').select());
+  await page.keyboard.press('Backspace');
+  const emptied = await fieldText('');
+  state = await typingState(page);
+  check(emptied === '' && state.value === '', 'Backspace over the whole text selected empties the field',
+    `${((await field()).text || '').length} characters in the game's field, ${state.value.length} in the page's`);
+
+  await page.keyboard.type(code.slice(0, 7));
+  await cdp.send('Input.imeSetComposition', { text: 'k', selectionStart: 1, selectionEnd: 1 });
+  const composing = await fieldText(`${code.slice(0, 7)}k`);
+  await cdp.send('Input.insertText', { text: code.slice(7) });
+  const composed = await fieldText(code);
+  await page.keyboard.type('Q');
+  await page.keyboard.press('Backspace');
+  const typed = await fieldText(code);
+  check(composing && composed && typed, 'keys, a composition (shown as it is composed, then ended) and Backspace type the code into the game\'s field',
+    `"${(await field()).text}"`);
+  state = await typingState(page);
+  check(!state.scrolled && state.scale === 1 && near(state.canvas, before.canvas, 0), 'typing neither scrolls, zooms nor resizes the page',
+    `canvas at ${rectText(state.canvas)}, ${state.scrolled ? 'scrolled' : 'not scrolled'}, scale ${state.scale}`);
+
+  // The keyboard up over the lower part of the screen: the picture, the same size, moves up just
+  // enough to show the field above it, and a tap lands on what is drawn where it is now.
+  const uncovered = 150;
+  await keyboardUp(page, uncovered);
+  state = await typingState(page);
+  const lifted = state.canvas[1];
+  const drawnAt = lifted + rect[1];
+  check(state.focused && lifted < 0 && state.canvas[3] === before.canvas[3] && drawnAt >= 0 && drawnAt + rect[3] <= uncovered &&
+    near(state.box, [rect[0], drawnAt, rect[2], rect[3]]) && !state.scrolled,
+  'with the keyboard up the game keeps its size and moves up to show the field, and the page\'s field with it, above the keyboard',
+  `canvas at ${rectText(state.canvas)}; the field drawn from y ${drawnAt.toFixed(0)} to ${(drawnAt + rect[3]).toFixed(0)} of the ${uncovered} in sight; the page's field at ${rectText(state.box)}`);
+  await page.screenshot({ path: path.join(out, 'phone-keyboard.png') });
+  seen = await probe(page, ['CodeButton']);
+  await tap(...centre(seen.objects.CodeButton.rect, lifted));
+  const granted = await until('the grant', async () => ((await probe(page, [])).coins === coins + grant ? coins + grant : null), 3000);
+  state = await typingState(page);
+  check(granted && !state.focused && state.canvas[1] === 0, 'a tap on the code button, where it is drawn, ends the typing, grants the code\'s coins and puts the picture back',
+    `${(await probe(page, [])).coins} coins of ${coins + grant}; ${state.focused ? 'still typing' : 'typing ended'}; canvas at ${rectText(state.canvas)}`);
+  await keyboardUp(page, null);
+  const stored = await until('the stored grant', async () => {
+    const bytes = await storedFile(page);
+    return bytes && storedCoins(bytes, out).coins === coins + grant;
+  }, 5000);
+  check(stored, 'the granted coins are stored');
+  if (granted) coins += grant;
+
+  // Each way the typing ends: Enter (the keyboard's "done") presses nothing else; a tap elsewhere;
+  // the keyboard closed (Android's back closes it first); the back gesture, which only ends it.
+  const ends = [
+    ['Enter', () => page.keyboard.press('Enter')],
+    ['a tap elsewhere', () => tap(...centre(rect).map((v, i) => v - (i === 0 ? 240 * scale : 0)))],
+    ['the keyboard closed', async () => {
+      await keyboardUp(page, uncovered);
+      await keyboardUp(page, null);
+    }],
+    ['the back gesture', () => quietly(page, () => history.back())],
+  ];
+  for (const [way, end] of ends) {
+    await tap(...centre(rect));
+    await page.keyboard.type('x');
+    const had = await fieldText(`${code}x`);
+    await end();
+    const ended = await until('the end of the typing', async () => ((await typingState(page)).focused ? null : true), 3000);
+    await page.keyboard.type('y');
+    await sleep(100);
+    seen = await probe(page, ['CodeField']);
+    check(had && ended && seen.objects.CodeField.visible && seen.objects.CodeField.text === `${code}x` && seen.coins === coins,
+      `${way} ends the typing, and the shop stays open`,
+      `${had ? 'typed' : 'not typed'}, ${ended ? 'ended' : 'not ended'}; "${seen.objects.CodeField.text}", ${seen.objects.CodeField.visible ? 'shown' : 'hidden'}, ${seen.coins} coins`);
+    await page.keyboard.press('Backspace');  // no field in focus: it erases nothing
+    await tap(...centre(rect));
+    await page.keyboard.press('Backspace');
+    await fieldText(code);
+    await page.keyboard.press('Enter');
+  }
+  await quietly(page, () => history.back());
+  const closed = await until('the title', async () => ((await field()).visible ? null : true), 3000);
+  state = await typingState(page);
+  check(closed && !state.scrolled && state.scale === 1 && near(state.canvas, before.canvas, 0),
+    'a back gesture after the typing closes the shop; the page never scrolled, zoomed or resized',
+    `canvas at ${rectText(state.canvas)}, ${state.scrolled ? 'scrolled' : 'not scrolled'}, scale ${state.scale}`);
+  await cdp.detach();
+  return coins;
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-test-'));
@@ -381,7 +550,7 @@ async function main() {
       return s.coins > 0 ? s : null;
     }, 30000);
     check(seen, 'the hero picks up a coin', seen && `${seen.coins} coins`);
-    const coins = seen ? seen.coins : 0;
+    let coins = seen ? seen.coins : 0;
     const stored = await until('the stored coin', async () => {
       const bytes = await storedFile(page);
       if (!bytes) return null;
@@ -477,6 +646,9 @@ async function main() {
       return Module.boingyFrameWorkMs();
     });
     const heapBytes = await quietly(page, () => Module.HEAP8.length);
+
+    // ---- the phone's keyboard: a promo code typed into the shop's code field ----
+    coins = await typeAPromoCode(page, coins);
 
     // ---- installable, and then playable with the network off ----
     const worker = await until('the service worker', () => quietly(page, async () => {

@@ -45,10 +45,22 @@ nlohmann::json probe_object(const PlaySession& session, const std::string& name)
   }
   if (found == nullptr) return nullptr;
   const Vec3 p = found->position();
-  nlohmann::json out{{"visible", found->visible()}, {"position", {p.x, p.y}}, {"velocity", nullptr}, {"rect", nullptr}};
+  nlohmann::json out{{"visible", found->visible()}, {"position", {p.x, p.y}}, {"velocity", nullptr}, {"rect", nullptr}, {"text", nullptr}};
   if (found->body() != nullptr) out["velocity"] = {found->body()->velocity().x, found->body()->velocity().y};
   if (const std::optional<Rect> r = session.game().window_rect(*found)) out["rect"] = {r->x, r->y, r->w, r->h};
+  if (found->text_label() != nullptr) out["text"] = found->text_label()->text;
   return out;
+}
+
+// An input field for the page's text field: where it was drawn (CSS pixels, null when it was not)
+// and its text; "null" without a field.
+const char* field_answer(const Game& game, const Object* field) {
+  static std::string answer;
+  if (field == nullptr) return "null";
+  nlohmann::json out{{"rect", nullptr}, {"text", field->text_label() != nullptr ? field->text_label()->text : ""}};
+  if (const std::optional<Rect> r = game.window_rect(*field)) out["rect"] = {r->x, r->y, r->w, r->h};
+  answer = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return answer.c_str();
 }
 
 }  // namespace
@@ -66,19 +78,58 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_page_back() {
   if (running != nullptr) running->game().come_back();
 }
 
-// The phone's back gesture: Esc. Returns 1 when it pressed a button, 0 when there was none to press.
-extern "C" EMSCRIPTEN_KEEPALIVE int boingy_back() { return running != nullptr && running->game().escape() ? 1 : 0; }
+// The phone's back gesture: Esc. With a field in focus it ends the typing, as Esc does; else it
+// presses the back or pause button. Returns 1 when it did either, 0 when there was nothing to do.
+extern "C" EMSCRIPTEN_KEEPALIVE int boingy_back() {
+  if (running == nullptr) return 0;
+  Game& game = running->game();
+  if (game.focused_field() != nullptr) {
+    game.press_key(SDLK_ESCAPE);
+    return 1;
+  }
+  return game.escape() ? 1 : 0;
+}
 
 // Where the system covers the page's edges (a notch), in CSS pixels, as env(safe-area-inset-*) says.
 extern "C" EMSCRIPTEN_KEEPALIVE void boingy_set_safe_area(float top, float right, float bottom, float left) {
   if (running != nullptr) running->window().set_safe_area({top, right, bottom, left});
 }
 
+// The phone's on-screen keyboard (web/keyboard.js): SDL's web port opens none, so the page types
+// into the game's input fields through a text field of its own, laid over the field in focus.
+
+// The input field in focus: {"rect": [x, y, w, h] in CSS pixels or null, "text": "..."}, or null.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_text_field() {
+  return running != nullptr ? field_answer(running->game(), running->game().focused_field()) : "null";
+}
+
+// The input field that a tap let go at (x, y), in CSS pixels, would focus, the same way; null when
+// it would focus none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_input_field_at(float x, float y) {
+  return running != nullptr ? field_answer(running->game(), running->game().input_field_at({x, y})) : "null";
+}
+
+// Text typed into the page's field (UTF-8), and the keys it passes on (SDL key codes: Backspace,
+// Enter, Esc), handled at once as the desktop's keyboard's are. Only while a field is in focus: an
+// Enter that came after the typing had ended would press the screen's default button.
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_type(const char* text) {
+  if (running != nullptr && text != nullptr) running->game().type_text(text);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_key(int code) {
+  if (running != nullptr && running->game().focused_field() != nullptr) running->game().press_key(static_cast<SDL_Keycode>(code));
+}
+
+// The page's field lost the keyboard (the system's "done", the keyboard closed): the typing ends as
+// after a tap elsewhere.
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_end_typing() {
+  if (running != nullptr) running->game().end_typing();
+}
+
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
 // `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, each key's value
 // in the store (0 when it holds none), and for each name its shown state, world position, body
-// velocity and where it was drawn (in the page's CSS pixels).
+// velocity, where it was drawn (in the page's CSS pixels) and its text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, const char* keys) {
   static std::string answer;
   if (running == nullptr) return "null";
@@ -93,7 +144,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
                           {"timeScale", scene.time_scale()},
                           {"prefs", prefs},
                           {"objects", objects}}
-               .dump();
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return answer.c_str();
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+// The scenario player behind `boingy run`: a script (engine/script.h) played headless on a scene.
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "scene/component_type.h"
 
@@ -24,10 +23,6 @@ struct RunOptions {
   // `screenshot` step says on stderr that this build has no renderer.
   std::function<std::optional<std::string>(Scene&, const std::filesystem::path&)> screenshot;
 };
-
-// Reads a script and checks the shape of every step (verbs and their arguments) before anything
-// runs. Throws FileError naming the file, each step's index and the reason.
-std::vector<nlohmann::json> read_script(const std::filesystem::path& path);
 
 // Plays a script headless against a scene: `boingy run`. Dump lines go to `out`; messages to
 // stderr. Returns the exit code: 0 done, 1 the store cannot be had (or is in use, or the last save

@@ -1,16 +1,19 @@
-#include "engine/runner.h"
+#include "engine/scenario.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/field_values.h"
 #include "engine/json_file.h"
 #include "engine/scene_loader.h"
+#include "engine/script.h"
 #include "platform/calendar.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
@@ -23,9 +26,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kFrameTime = 0.02;
-// A script asking for more frames than this in one step is surely a mistake.
-constexpr std::int64_t kMaxFramesPerStep = 10'000'000;
+// A script's frame holds exactly one physics step at time scale 1.
+constexpr double kFrameTime = Scene::kFixedStep;
 
 // The calendar reads the system's local date until a `date` step fixes it.
 class ScriptCalendar final : public Calendar {
@@ -38,7 +40,7 @@ class ScriptCalendar final : public Calendar {
   std::optional<Date> fixed_;
 };
 
-// The runner opens no browser: it records every address the game asked for.
+// A scenario opens no browser: it records every address the game asked for.
 class RecordingBrowser final : public Browser {
  public:
   void open(std::string_view address) override { addresses.emplace_back(address); }
@@ -99,98 +101,18 @@ std::vector<std::string> split(const std::string& text) {
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// ---- the script's shape, checked before anything runs ----
-
 // What a query may ask of an object itself.
 const std::string_view kProperties[] = {"shown", "visible", "drawn", "position", "scale", "velocity", "text", "font", "button"};
 
-const char* const kVerbs[] = {"frames", "hold", "press", "type", "send", "call", "enter",
-                              "date", "prefs", "restart", "dump", "screenshot"};
-
-std::optional<std::string> step_shape_problem(const json& step) {
-  if (!step.is_object()) return std::string("expected an object with one verb key, found ") + json_kind(step);
-  std::string verb;
-  for (const auto& [key, value] : step.items()) {
-    const bool known = std::find_if(std::begin(kVerbs), std::end(kVerbs),
-                                    [&name = key](const char* v) { return name == v; }) != std::end(kVerbs);
-    if (key == "text" || key == "message") continue;
-    if (!known) return "unknown verb \"" + key + "\"";
-    if (!verb.empty()) return "a step has one verb, found \"" + verb + "\" and \"" + key + "\"";
-    verb = key;
-  }
-  if (verb.empty()) return std::string("a step needs a verb");
-  const json& v = step.at(verb);
-  auto expect_string = [&](const char* what) -> std::optional<std::string> {
-    if (v.is_string()) return std::nullopt;
-    return "\"" + verb + "\" expects " + what + ", found " + json_kind(v);
-  };
-  auto extra = [&](std::initializer_list<const char*> allowed) -> std::optional<std::string> {
-    for (const char* k : {"text", "message"}) {
-      const bool ok = std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return std::string(a) == k; }) !=
-                      allowed.end();
-      if (step.contains(k) && !ok) return "\"" + std::string(k) + "\" does not belong to a \"" + verb + "\" step";
-      if (!step.contains(k) && ok) return "a \"" + verb + "\" step needs \"" + k + "\"";
-    }
-    return std::nullopt;
-  };
-  if (verb == "type") {
-    if (auto p = extra({"text"})) return p;
-    if (!step.at("text").is_string()) return std::string("\"text\" expects a string");
-    return expect_string("a reference to an input field");
-  }
-  if (verb == "send") {
-    if (auto p = extra({"message"})) return p;
-    if (!step.at("message").is_string()) return std::string("\"message\" expects a string");
-    return expect_string("an object name");
-  }
-  if (auto p = extra({})) return p;
-  if (verb == "frames") {
-    if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || (v.is_number_unsigned() && v.get<std::uint64_t>() > kMaxFramesPerStep) ||
-        v.get<std::int64_t>() > kMaxFramesPerStep) {
-      return "\"frames\" expects a whole number from 0 to " + std::to_string(kMaxFramesPerStep) + ", found " + json_brief(v);
-    }
-    return std::nullopt;
-  }
-  if (verb == "hold") return v.is_boolean() ? std::nullopt : std::optional<std::string>("\"hold\" expects a bool");
-  if (verb == "restart") {
-    return v.is_boolean() && v.get<bool>() ? std::nullopt : std::optional<std::string>("\"restart\" expects true");
-  }
-  if (verb == "date") {
-    if (!v.is_string() || !parse_date(v.get<std::string>())) {
-      return "\"date\" expects a real date \"YYYY-MM-DD\", found " + json_brief(v);
-    }
-    return std::nullopt;
-  }
-  if (verb == "prefs") {
-    if (!v.is_object()) return std::string("\"prefs\" expects an object of key to 32-bit integer");
-    for (const auto& [key, value] : v.items()) {
-      if (!value.is_number_integer() ||
-          (value.is_number_unsigned() ? value.get<std::uint64_t>() > 2147483647u
-                                      : (value.get<std::int64_t>() > 2147483647 || value.get<std::int64_t>() < -2147483648LL))) {
-        return "\"prefs\": the value of \"" + key + "\" must be a 32-bit integer, found " + json_brief(value);
-      }
-    }
-    return std::nullopt;
-  }
-  if (verb == "dump") {
-    if (!v.is_array()) return std::string("\"dump\" expects an array of queries");
-    for (const json& q : v) {
-      if (!q.is_string() || q.get<std::string>().empty()) return "\"dump\": each query is a non-empty string, found " + json_brief(q);
-    }
-    return std::nullopt;
-  }
-  return expect_string(verb == "screenshot" ? "a file path" : "a reference");
-}
-
 // ---- running ----
 
-class Runner {
+class ScenarioRun {
  public:
-  Runner(const RunOptions& options, const Registry& registry, std::ostream& out)
+  ScenarioRun(const RunOptions& options, const Registry& registry, std::ostream& out)
       : options_(options), registry_(registry), out_(out) {}
 
   int run() {
-    std::vector<json> script = read_script(options_.script);
+    const std::vector<Step> script = read_script(options_.script);
     if (options_.settings) settings_ = load_settings(*options_.settings);
 
     std::optional<TemporaryFolder> temporary;
@@ -205,11 +127,12 @@ class Runner {
     recording_.emplace(*store_);
     launch();
 
-    for (std::size_t i = 0; i < script.size(); ++i) {
+    for (const Step& step : script) {
       try {
-        run_step(script[i]);
+        std::visit([this](const auto& action) { play(action); }, step.action);
+        store_->commit();
       } catch (const StepError& e) {
-        throw FileError(options_.script.string(), "step " + std::to_string(i), e.what());
+        throw FileError(options_.script.string(), step_place(step.index), e.what());
       }
     }
     scene_.reset();
@@ -226,72 +149,76 @@ class Runner {
     scene_->set_pointer_held(held_);
   }
 
-  void run_step(const json& step) {
-    const std::string verb = verb_of(step);
-    const json& v = step.at(verb);
-    if (verb == "frames") {
-      const std::int64_t n = v.get<std::int64_t>();
-      for (std::int64_t i = 0; i < n; ++i) {
-        scene_->run_frame(kFrameTime);
-        store_->commit();
-      }
-    } else if (verb == "hold") {
-      held_ = v.get<bool>();
-      scene_->set_pointer_held(held_);
-    } else if (verb == "press") {
-      Object& object = resolve_object(v.get<std::string>());
-      if (scene_->button(object) == nullptr) throw StepError("the object \"" + v.get<std::string>() + "\" has no button");
-      if (!scene_->press(object)) {
-        std::cerr << "boingy run: the button \"" << v.get<std::string>() << "\" is not shown; not pressed\n";
-      }
-    } else if (verb == "type") {
-      Object& object = resolve_object(v.get<std::string>());
-      if (object.text_label() == nullptr) throw StepError("the object \"" + v.get<std::string>() + "\" has no text label");
-      object.text_label()->text = step.at("text").get<std::string>();
-    } else if (verb == "send") {
-      try {
-        scene_->send(v.get<std::string>(), step.at("message").get<std::string>());
-      } catch (const WiringError& e) {
-        scene_->report(std::string("script step: ") + e.what());
-      }
-      scene_->deliver_physics_events();
-    } else if (verb == "call") {
-      call(v.get<std::string>());
-    } else if (verb == "enter") {
-      Object& object = resolve_object(v.get<std::string>());
-      if (!object.visible()) std::cerr << "boingy run: the zone \"" << v.get<std::string>() << "\" is not shown; no entry\n";
-      scene_->enter_zone(object);
-    } else if (verb == "date") {
-      calendar_.fix(*parse_date(v.get<std::string>()));
-    } else if (verb == "prefs") {
-      for (const auto& [key, value] : v.items()) store_->set_int(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
-    } else if (verb == "restart") {
-      scene_.reset();
+  // ---- the steps ----
+
+  void play(const step::Frames& s) {
+    for (std::int64_t i = 0; i < s.count; ++i) {
+      scene_->run_frame(kFrameTime);
       store_->commit();
-      launch();
-    } else if (verb == "dump") {
-      std::string line = "{";
-      for (const json& q : v) {
-        if (line.size() > 1) line += ',';
-        line += dump(q) + ":" + dump_line(query(q.get<std::string>()));
-      }
-      out_ << line << "}\n" << std::flush;
-    } else if (verb == "screenshot") {
-      if (!options_.screenshot) {
-        std::cerr << "boingy run: this build has no renderer; the screenshot " << v.get<std::string>()
-                  << " was not taken\n";
-      } else if (auto problem = options_.screenshot(*scene_, v.get<std::string>())) {
-        std::cerr << "boingy run: the screenshot " << v.get<std::string>() << " was not taken: " << *problem << '\n';
-      }
     }
-    store_->commit();
   }
 
-  static std::string verb_of(const json& step) {
-    for (const auto& [key, value] : step.items()) {
-      if (key != "text" && key != "message") return key;
+  void play(const step::Hold& s) {
+    held_ = s.held;
+    scene_->set_pointer_held(held_);
+  }
+
+  void play(const step::Press& s) {
+    Object& object = resolve_object(s.ref);
+    if (scene_->button(object) == nullptr) throw StepError("the object \"" + s.ref + "\" has no button");
+    if (!scene_->press(object)) std::cerr << "boingy run: the button \"" << s.ref << "\" is not shown; not pressed\n";
+  }
+
+  void play(const step::Type& s) {
+    Object& object = resolve_object(s.ref);
+    if (object.text_label() == nullptr) throw StepError("the object \"" + s.ref + "\" has no text label");
+    object.text_label()->text = s.text;
+  }
+
+  void play(const step::Send& s) {
+    try {
+      scene_->send(s.name, s.message);
+    } catch (const WiringError& e) {
+      scene_->report(std::string("script step: ") + e.what());
     }
-    return {};
+    scene_->deliver_physics_events();
+  }
+
+  void play(const step::Call& s) { call(s.path); }
+
+  void play(const step::Enter& s) {
+    Object& object = resolve_object(s.ref);
+    if (!object.visible()) std::cerr << "boingy run: the zone \"" << s.ref << "\" is not shown; no entry\n";
+    scene_->enter_zone(object);
+  }
+
+  void play(const step::SetDate& s) { calendar_.fix(s.date); }
+
+  void play(const step::Prefs& s) {
+    for (const auto& [key, value] : s.values) store_->set_int(key, value);
+  }
+
+  void play(const step::Restart&) {
+    scene_.reset();
+    store_->commit();
+    launch();
+  }
+
+  void play(const step::Dump& s) {
+    std::string line = "{";
+    for (const std::string& q : s.queries) {
+      if (line.size() > 1) line += ',';
+      line += dump(json(q)) + ":" + dump_line(query(q));
+    }
+    out_ << line << "}\n" << std::flush;
+  }
+
+  void play(const step::Screenshot& s) {
+    if (!options_.screenshot) {
+      std::cerr << "boingy run: this build has no renderer; the screenshot " << s.path << " was not taken\n";
+    } else if (auto problem = options_.screenshot(*scene_, s.path)) {
+      std::cerr << "boingy run: the screenshot " << s.path << " was not taken: " << *problem << '\n';
+    }
   }
 
   // ---- references ----
@@ -477,25 +404,10 @@ class Runner {
 
 }  // namespace
 
-std::vector<json> read_script(const std::filesystem::path& path) {
-  json script = read_json_file(path);
-  if (!script.is_array()) throw FileError(path.string(), "top level", std::string("expected an array of steps, found ") + json_kind(script));
-  std::vector<Problem> problems;
-  for (std::size_t i = 0; i < script.size(); ++i) {
-    if (auto p = step_shape_problem(script[i])) problems.push_back({"step " + std::to_string(i), *p});
-  }
-  if (!problems.empty()) throw FileError(path.string(), std::move(problems));
-  // Moved out step by step: copying a JSON value walks it recursively.
-  std::vector<json> steps;
-  steps.reserve(script.size());
-  for (json& step : script) steps.push_back(std::move(step));
-  return steps;
-}
-
 int run_scenario(const RunOptions& options, const Registry& registry, std::ostream& out) {
   try {
-    Runner runner(options, registry, out);
-    return runner.run();
+    ScenarioRun run(options, registry, out);
+    return run.run();
   } catch (const FileError& e) {
     std::cerr << e.what() << '\n';
     return 2;
