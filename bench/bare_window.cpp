@@ -61,9 +61,12 @@ int main(int argc, char** argv) {
   int height = kLogicalH;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const float fit = std::min({1.0f, 0.9f * usable.w / width, 0.9f * usable.h / height});
-    width = std::max(1, static_cast<int>(width * fit));
-    height = std::max(1, static_cast<int>(height * fit));
+    // Window sizes are far below 2^24: exact as floats.
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / w, 0.9f * static_cast<float>(usable.h) / h});
+    width = std::max(1, static_cast<int>(w * fit));
+    height = std::max(1, static_cast<int>(h * fit));
   }
   SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

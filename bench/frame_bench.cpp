@@ -124,7 +124,7 @@ json scene_json(const Layout& layout) {
                      {"tag", "Ground"},
                      {"position", at(layout.ground.position)},
                      {"collider", {{"box", size(layout.ground.size)}}}});
-  for (int i = 0; i < kZones; ++i) objects.push_back(zone_object(layout.zones[i], i));
+  for (std::size_t i = 0; i < layout.zones.size(); ++i) objects.push_back(zone_object(layout.zones[i], static_cast<int>(i)));
   return {{"objects", objects}};
 }
 

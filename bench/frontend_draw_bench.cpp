@@ -93,7 +93,7 @@ struct Frame {
 
   std::vector<Uint32> pixels() const {
     const auto* p = static_cast<const Uint32*>(surface->pixels);
-    return std::vector<Uint32>(p, p + static_cast<std::size_t>(surface->pitch / 4) * surface->h);
+    return std::vector<Uint32>(p, p + static_cast<std::size_t>(surface->pitch / 4) * static_cast<std::size_t>(surface->h));
   }
 };
 

@@ -25,7 +25,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,13 +100,13 @@ void BM_WindowStartup(benchmark::State& state) {
       bare_ms.push_back(b.to_output * 1e3);
       game_exit_ms.push_back(g.to_exit * 1e3);
       bare_exit_ms.push_back(b.to_exit * 1e3);
-      game_mb.push_back(g.max_rss_kb / 1024.0);
-      bare_mb.push_back(b.max_rss_kb / 1024.0);
+      game_mb.push_back(static_cast<double>(g.max_rss_kb) / 1024);
+      bare_mb.push_back(static_cast<double>(b.max_rss_kb) / 1024);
       spent += g.to_output;
     }
     const bench::Launch c = launcher.game(env, 1, true);
     cold_ms.push_back(c.to_output * 1e3);
-    cold_mb.push_back(c.max_rss_kb / 1024.0);
+    cold_mb.push_back(static_cast<double>(c.max_rss_kb) / 1024);
     state.SetIterationTime(spent / kLaunches);
   }
   state.counters["game_ms"] = bench::median(game_ms);
@@ -123,11 +122,14 @@ void BM_WindowStartup(benchmark::State& state) {
 
 BENCHMARK(BM_WindowStartup)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// The numbers after `label` in the frame statistics line, or -1.
-double stat(const std::string& text, const std::string& pattern) {
-  std::smatch m;
-  if (std::regex_search(text, m, std::regex(pattern))) return std::stod(m[1].str());
-  return -1;
+// The number that follows `label` in the frame statistics line, or -1.
+double stat(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  const char* begin = text.c_str() + at + label.size();
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  return end == begin ? -1 : value;
 }
 
 void BM_FramesAfterStart(benchmark::State& state) {
@@ -142,15 +144,15 @@ void BM_FramesAfterStart(benchmark::State& state) {
     std::ifstream in(launcher.err_file());
     std::stringstream text;
     text << in.rdbuf();
-    const double p = stat(text.str(), R"(frames after the first that prepared sprites: (\d+))");
+    const double p = stat(text.str(), "frames after the first that prepared sprites: ");
     if (p < 0) {
       state.SkipWithError(("no frame statistics: " + text.str().substr(0, 300)).c_str());
       return;
     }
     preparing.push_back(p);
-    longest.push_back(p > 0 ? stat(text.str(), R"(prepared sprites: \d+, the longest ([0-9.]+) ms)") : 0);
-    rate.push_back(stat(text.str(), R"(\(([0-9.]+) a second\))"));
-    mb.push_back(l.max_rss_kb / 1024.0);
+    longest.push_back(p > 0 ? stat(text.str(), "the longest ") : 0);
+    rate.push_back(stat(text.str(), " frames ("));
+    mb.push_back(static_cast<double>(l.max_rss_kb) / 1024);
     state.SetIterationTime(l.to_exit);
   }
   state.counters["longest_preparing_ms"] = bench::median(longest);

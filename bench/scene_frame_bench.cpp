@@ -36,7 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
-#include "engine/physics.h"
+#include "physics/physics.h"
 #include "scene/body.h"
 
 namespace {

@@ -227,6 +227,7 @@ TEST_F(CliLockedStore, ALockReleasedDuringTheQuitsWaitLosesNothing) {
   EXPECT_EQ(other.coins(), "600");
 }
 
+#if BOINGY_HAS_FRONTEND
 TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
   // The keeper's scene with a hero who falls into a coin at once: the game writes with no input.
   nlohmann::json scene = nlohmann::json::parse(read_file(scene_));
@@ -242,11 +243,10 @@ TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
                                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   const bool failed_in_play = wait_until([&] {
     const std::string err = read_file(play.err);
-    return err.find("could not be saved") != std::string::npos || err.find("has no window") != std::string::npos;
+    return err.find("could not be saved") != std::string::npos;
   });
   ::kill(play.pid, SIGTERM);  // as closing the window does
   const Outcome o = finish_boingy(play);
-  if (o.err.find("has no window") != std::string::npos) GTEST_SKIP() << "a build without a window";
   ASSERT_TRUE(failed_in_play) << o.err;
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_NE(o.err.find("boingy play: " + store_.string() + ": progress could not be saved: "), std::string::npos) << o.err;
@@ -254,5 +254,13 @@ TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
   other.release();
   EXPECT_EQ(other.coins(), "100");
 }
+#else
+TEST_F(Cli, APlayInTheHeadlessBuildSaysThereIsNoWindowAndHowToRunInstead) {
+  const Outcome o = boingy({"play", "--frames", "1"});
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_NE(o.err.find("this build has no window"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("boingy run --scene"), std::string::npos) << o.err;
+}
+#endif
 
 }  // namespace

@@ -72,7 +72,7 @@ class GameFrame : public testing::Test {
     ViewButtons buttons = resolve_view_buttons(*scene_, problems);
     ASSERT_TRUE(problems.empty());
     std::string problem;
-    window_ = Window::open(scene_->view(), problem);
+    window_ = Window::open(scene_->view(), "game test", problem);
     ASSERT_TRUE(window_) << problem;
     audio_ = std::make_unique<Audio>(true);
     fonts_ = std::make_unique<FontLibrary>();

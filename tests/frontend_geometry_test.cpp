@@ -144,7 +144,7 @@ TEST(Projection, AnchorsKeepScreenSpaceWhereTheSceneSaysAndTheWorldShowsMore) {
 // The view: 320x180 logical pixels for 9 world units (20 pixels a unit), the camera at (10, 5), so
 // world (x, y) is at pixel (160 + 20 (x - 10), 90 - 20 (y - 5)) and screen (x, y) at (160 + x, 90 - y).
 constexpr const char* kScene = R"({
-  "view": {"height": 9, "logical": [320, 180]},
+  "view": {"height": 9, "logical": [320, 180], "camera": "MainCamera"},
   "objects": [
     {"name": "MainCamera", "position": [10, 5], "components": [{"type": "Pause"}]},
     {"name": "Crate", "position": [12, 6], "button": "MainCamera.Pause.PauseGame", "look": {"color": "#ff0000", "size": [2, 2]}},
@@ -271,41 +271,37 @@ TEST_F(HitTest, WorldButtonsMoveWithTheCameraAndScreenButtonsStay) {
   EXPECT_EQ(hit({25, 25}), "nothing");
 }
 
-TEST_F(HitTest, TheCameraIsTheCameraControllCarrierBeforeMainCamera) {
+// The view names its camera; the front end looks for no component or name of the game's.
+TEST_F(HitTest, TheCameraIsTheOneTheViewNamesElseTheOrigin) {
+  const std::string objects =
+      R"({"name": "MainCamera", "position": [-8, 0]}, {"name": "Cam", "position": [4, 0], "components": [{"type": "CameraControll"}]})";
   struct Case {
-    std::string objects;
+    std::string view;
     float expected_x;  // where world x = 0 lands
   };
-  const Case cases[] = {
-      {R"({"name": "MainCamera", "position": [-8, 0]}, {"name": "Cam", "position": [4, 0], "components": [{"type": "CameraControll"}]})", 160 - 80},
-      {R"({"name": "Other", "position": [4, 0]}, {"name": "MainCamera", "position": [-8, 0]})", 160 + 160},
-      {R"({"name": "Other", "position": [4, 0]})", 160},
-  };
+  const Case cases[] = {{R"("camera": "Cam", )", 160 - 80}, {R"("camera": "MainCamera", )", 160 + 160}, {"", 160}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.objects);
-    testing_support::write_file(dir_ / "c.json", R"({"view": {"height": 9, "logical": [320, 180]}, "objects": [)" + c.objects + "]}");
+    SCOPED_TRACE(c.view);
+    testing_support::write_file(dir_ / "c.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
     auto scene = load_scene(dir_ / "c.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
     const DrawList list(*scene);
     EXPECT_FLOAT_EQ(list.projection(scene->view(), fit_screen(320, 180, {320, 180})).world({0, 5}).x, c.expected_x);
   }
 }
 
-// The view is 16 units wide (9 high at 320x180): no veil within one width of the target, all of it
-// from two, the way between in proportion; a view without a veil, or a camera that follows
-// nothing, never veils.
-TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromWhatItFollows) {
-  const std::string objects =
-      R"({"name": "Cam", "position": [0, 0], "components": [{"type": "CameraControll", "fields": {"target": "Hero"}}]},
-         {"name": "Hero", "position": [0, 0]})";
+// The view is 16 units wide (9 high at 320x180): no veil within one width of the hero, all of it
+// from two, the way between in proportion; a view without a veil never veils.
+TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromTheHero) {
+  const std::string objects = R"({"name": "Cam", "position": [0, 0]}, {"name": "Hero", "position": [0, 0]})";
   struct Case {
     std::string view;
     Vec3 hero;
     float expected;
   };
-  const std::string veiled = R"("veil": "#000000", )";
+  const std::string veiled = R"("veil": "#000000", "camera": "Cam", "hero": "Hero", )";
   const Case cases[] = {
       {veiled, {4.5f, 1, 0}, 0},   {veiled, {16, 0, 0}, 0},  {veiled, {0, -24, 0}, 0.5f},
-      {veiled, {32, 0, 0}, 1},     {veiled, {-1000, 0, 0}, 1}, {"", {1000, 0, 0}, 0},
+      {veiled, {32, 0, 0}, 1},     {veiled, {-1000, 0, 0}, 1}, {R"("camera": "Cam", "hero": "Hero", )", {1000, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view + std::to_string(c.hero.x) + ", " + std::to_string(c.hero.y));
@@ -316,10 +312,6 @@ TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromWhatItFollows) {
     }
     EXPECT_FLOAT_EQ(DrawList(*scene).veil(scene->view()), c.expected);
   }
-  testing_support::write_file(dir_ / "v.json", R"({"view": {"veil": "#000000"}, "objects": [
-      {"name": "Cam", "components": [{"type": "CameraControll"}]}, {"name": "Far", "position": [1000, 0]}]})");
-  auto alone = load_scene(dir_ / "v.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
-  EXPECT_FLOAT_EQ(DrawList(*alone).veil(alone->view()), 0) << "a camera that follows nothing";
 }
 
 }  // namespace

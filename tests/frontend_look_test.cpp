@@ -44,8 +44,8 @@ class LookKeys : public testing::Test {
 
 TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
   const Outcome good = check(R"({
-    "view": {"height": 12.5, "logical": [1920, 1080], "background": "#102030", "pause": "Pause", "back": ["Back", "Pause"],
-             "default": "Back", "veil": "#2B2340"},
+    "view": {"height": 12.5, "logical": [1920, 1080], "background": "#102030", "camera": "Keeper", "hero": "Block",
+             "pause": "Pause", "back": ["Back", "Pause"], "default": "Back", "veil": "#2B2340"},
     "sounds": {"Coin": "coin", "Bonus": "bonus", "Floor1Coins": "floor", "Fall": "fall", "Bought": "purchase",
                "Hop": "jump", "Tap": "button"},
     "objects": [
@@ -126,8 +126,15 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"(top:"view": {"logical": [1280.5, 720]})", "view.logical[0]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"logical": [1280, 0]})", "view.logical[1]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"background": "#fff"})", "view.background", "expected a colour"},
-      {R"(top:"view": {"zoom": 2})", "view.zoom", "unknown key; a view has height, logical, background, pause, back, default, veil"},
-      {R"(top:"view": {"veil": "dark"})", "view.veil", "expected a colour"},
+      {R"(top:"view": {"zoom": 2})", "view.zoom",
+       "unknown key; a view has height, logical, background, camera, hero, pause, back, default, veil"},
+      {R"(top:"view": {"veil": "dark", "hero": "A"})", "view.veil", "expected a colour"},
+      {R"(top:"view": {"veil": "#000000", "camera": "A"})", "view.veil",
+       R"(a veil needs the view's "hero", the object whose distance from the camera it follows)"},
+      {R"(top:"view": {"camera": 3})", "view.camera", "expected a REF (an id or a name), found an integer"},
+      {R"(top:"view": {"hero": ""})", "view.hero", "expected a REF (an id or a name), found an empty string"},
+      {R"(top:"view": {"camera": "Nobody"})", "view.camera", R"(no object has the id or name "Nobody")"},
+      {R"(top:"view": {"hero": "Nobody"})", "view.hero", R"(no object has the id or name "Nobody")"},
       {R"(top:"view": {"pause": 3})", "view.pause", "expected a button's REF (an id or a name), found an integer"},
       {R"(top:"view": {"back": ["A", ""]})", "view.back[1]", "expected a button's REF (an id or a name), found an empty string"},
       {R"(top:"sounds": ["coin"])", "sounds", R"(expected {"Message": "cue"}, found an array)"},

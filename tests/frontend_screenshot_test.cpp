@@ -1,7 +1,7 @@
 // The runner's screenshot step, end to end: `boingy run` draws tests/scenes/frontend_shot.json
 // headless into a PNG, which is read back pixel by pixel. That scene's view is 320x180 logical
-// pixels for 9 world units, 20 pixels a unit, and its camera (the object carrying CameraControll,
-// not the decoy named MainCamera) stands at (10, 5): world (x, y) lands at logical pixel
+// pixels for 9 world units, 20 pixels a unit, and its camera (the object its view names, not the
+// decoy named MainCamera) stands at (10, 5): world (x, y) lands at logical pixel
 // (160 + 20 (x - 10), 90 - 20 (y - 5)); screen space (x, y) at (160 + x, 90 - y).
 #include <unistd.h>
 
@@ -280,14 +280,15 @@ TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
 }
 
 // Two labels of the same white text on a white box, one outlined in black: only the outlined one
-// shows dark pixels round its letters. The camera stands 40 units from what it follows, over two
-// view widths (16 units), so the veil covers the world box in full; the screen box is drawn over
-// the veil.
+// shows dark pixels round its letters. The camera stands 40 units from the hero, over two view
+// widths (16 units), so the veil covers the world box in full; the screen box is drawn over the
+// veil.
 TEST_F(Screenshot, AnOutlineRingsALabelAndTheVeilCoversOnlyTheWorld) {
   write_file(dir_ / "marks.json", R"({
-    "view": {"height": 9, "logical": [320, 180], "background": "#336699", "veil": "#102030"},
+    "view": {"height": 9, "logical": [320, 180], "background": "#336699", "veil": "#102030", "camera": "Cam",
+             "hero": "Far"},
     "objects": [
-      {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "CameraControll", "fields": {"target": "Far"}}]},
+      {"name": "Cam", "position": [0, 0, -10]},
       {"name": "Far", "position": [40, 0]},
       {"name": "Crate", "position": [-6, 3], "look": {"color": "#ff0000", "size": [2, 2]}},
       {"name": "Hud", "look": {"screen": true}, "children": [

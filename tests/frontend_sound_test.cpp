@@ -39,7 +39,7 @@ TEST(Synth, EveryCueIsShortAudibleInRangeAndStartsAndEndsQuietly) {
     EXPECT_LT(std::fabs(s.back()), 0.02f) << "and ends at it";
     distinct.insert(s);
     // At half the rate, the same sound in half the samples.
-    EXPECT_NEAR(static_cast<double>(synthesize(static_cast<Cue>(i), kRate / 2).size()), s.size() / 2.0, 8);
+    EXPECT_NEAR(static_cast<double>(synthesize(static_cast<Cue>(i), kRate / 2).size()), static_cast<double>(s.size()) / 2, 8);
   }
   EXPECT_EQ(distinct.size(), kCueNames.size()) << "every cue sounds different";
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/physics.h"
+#include "physics/physics.h"
 #include "scene/body.h"
 #include "scene/object.h"
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsToggle,
                                            ToggleCase{"ZoneBetweenTwoSteps", true, 0},
                                            ToggleCase{"HeroForSomeSteps", false, 5},
                                            ToggleCase{"HeroBetweenTwoSteps", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PhysicsWorld, HidingAStandingBodyEndsItsContactsAtOnce) {
   Object& floor = ground();
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"OffsetScales", box({1, 1}, false, {0, 0.5f}), {1, 2, 1}, {1, 1, 1}, 0.0f},
         SizeCase{"OffsetMirrors", box({1, 1}, false, {0, 0.5f}), {1, -2, 1}, {1, 1, 1}, 2.0f},
         SizeCase{"ParentScaleCounts", box({1, 1}), {1, 1, 1}, {2, 2, 1}, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PhysicsWorld, GrowingOnTheGroundRestsHigher) {
   Object& floor = ground();
@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsDegenerate,
                                            DegenerateCase{"Huge", {1e30f, -1e30f, 1}},
                                            DegenerateCase{"Infinite", {std::numeric_limits<float>::infinity(), 1, 1}},
                                            DegenerateCase{"NotANumber", {std::numeric_limits<float>::quiet_NaN(), 1, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace boingy

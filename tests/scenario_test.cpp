@@ -263,6 +263,6 @@ TEST(TableForms, ATemplateMakesOneCasePerRowAndRefusesAMissingOrUnusedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Scenario, testing::ValuesIn(load_cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.id; });
+                         [](const testing::TestParamInfo<Case>& row) { return row.param.id; });
 
 }  // namespace

@@ -210,12 +210,19 @@ Module['boingyShowFailure'] = function () {
 document.addEventListener('contextmenu', function (event) { event.preventDefault(); });
 
 // For tests: what the running game shows of itself (src/frontend/web/play.cpp, boingy_probe).
-Module['boingyProbe'] = function (names) {
-  var text = (names || []).join('\n');
-  var size = lengthBytesUTF8(text) + 1;
-  var buffer = _malloc(size);
-  stringToUTF8(text, buffer, size);
-  var answer = JSON.parse(UTF8ToString(_boingy_probe(buffer)));
-  _free(buffer);
+// `names`: objects; `keys`: store keys.
+Module['boingyProbe'] = function (names, keys) {
+  var lines = function (list) {
+    var text = (list || []).join('\n');
+    var size = lengthBytesUTF8(text) + 1;
+    var buffer = _malloc(size);
+    stringToUTF8(text, buffer, size);
+    return buffer;
+  };
+  var nameBuffer = lines(names);
+  var keyBuffer = lines(keys);
+  var answer = JSON.parse(UTF8ToString(_boingy_probe(nameBuffer, keyBuffer)));
+  _free(nameBuffer);
+  _free(keyBuffer);
   return answer;
 };

@@ -108,19 +108,26 @@ int main(int argc, char** argv) {
 
   if (command == "play") {
     if (auto problem = read_options(args, 2, {"--scene", "--store", "--settings", "--frames"}, options)) return usage(*problem);
+    // Checked in every build, so that a mistyped command line is a usage error with or without a window.
+    std::optional<int> frames;
+    for (const auto& [name, value] : options) {
+      if (name != "--frames") continue;
+      frames = whole_number_above_zero(value);
+      if (!frames) return usage("--frames needs a whole number of frames above 0, not \"" + value + "\"");
+    }
 #if BOINGY_HAS_FRONTEND
     frontend::PlayOptions play;
+    play.title = "Boingy";
+    play.frames = frames;
     for (const auto& [name, value] : options) {
       if (name == "--scene") play.scene = value;
       else if (name == "--store") play.store = value;
-      else if (name == "--frames") {
-        play.frames = whole_number_above_zero(value);
-        if (!play.frames) return usage("--frames needs a whole number of frames above 0, not \"" + value + "\"");
-      } else play.settings = value;
+      else if (name == "--settings") play.settings = value;
     }
     return frontend::play(play, registry);
 #else
-    std::cerr << "boingy: this build has no window yet. Play the shipped scene headless with:\n"
+    std::cerr << "boingy: this build has no window (it was built with BOINGY_FRONTEND=OFF). Play the shipped scene "
+                 "headless with:\n"
               << "  boingy run --scene " << kDefaultScene << " --script assets/scripts/demo.json\n";
     return 1;
 #endif

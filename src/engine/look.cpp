@@ -156,6 +156,13 @@ class Reader {
     return c;
   }
 
+  // One object's REF, checked once the objects are loaded.
+  std::string ref(const json& v, const std::string& place) {
+    if (v.is_string() && !v.get<std::string>().empty()) return v.get<std::string>();
+    fail(place, std::string("expected a REF (an id or a name), found ") + (v.is_string() ? "an empty string" : json_kind(v)));
+    return {};
+  }
+
   // A REF or an array of them. Their existence is checked once the objects are loaded.
   std::vector<std::string> refs(const json& v, const std::string& place) {
     std::vector<std::string> out;
@@ -294,6 +301,10 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       }
     } else if (key == "background") {
       if (auto c = r.color(v, at)) view.background = *c;
+    } else if (key == "camera") {
+      view.camera_ref = r.ref(v, at);
+    } else if (key == "hero") {
+      view.hero_ref = r.ref(v, at);
     } else if (key == "pause") {
       view.pause = r.refs(v, at);
     } else if (key == "back") {
@@ -303,8 +314,12 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
     } else if (key == "veil") {
       if (auto c = r.color(v, at)) view.veil = *c;
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, pause, back, default, veil");
+      r.fail(at, "unknown key; a view has height, logical, background, camera, hero, pause, back, default, veil");
     }
+  }
+  // The veil is measured from the camera to the hero: without one it would never show.
+  if (view.veil && value.find("hero") == value.end()) {
+    r.fail(json_key(place, "veil"), "a veil needs the view's \"hero\", the object whose distance from the camera it follows");
   }
   return view;
 }
@@ -378,6 +393,13 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
   };
   return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"),
           resolve(scene.view().defaults, "default")};
+}
+
+void resolve_view_objects(Scene& scene, std::vector<Problem>& problems) {
+  View view = scene.view();
+  if (!view.camera_ref.empty()) view.camera = find_ref(scene, view.camera_ref, "view.camera", problems);
+  if (!view.hero_ref.empty()) view.hero = find_ref(scene, view.hero_ref, "view.hero", problems);
+  scene.set_view(std::move(view));
 }
 
 void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems) {

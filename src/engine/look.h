@@ -61,11 +61,20 @@ struct Look {
 };
 
 // The scene file's top-level "view" key: what the camera shows, and the buttons keys stand for.
+// The view names the objects the front end needs by REF, so that it knows no name of the game.
 struct View {
   float height = 10;  // world units from the bottom to the top of the screen
   int logical_width = 1280;
   int logical_height = 720;
   std::uint32_t background = 0x87ceebff;
+  // REFs, as written, resolved once the scene is loaded (resolve_view_objects): the object the
+  // world is seen from (its position is the centre of the screen; none: the origin), and the hero
+  // (rising while the pointer is held, he plays the jump cue; the veil follows how far the camera
+  // is from him).
+  std::string camera_ref;
+  std::string hero_ref;
+  const Object* camera = nullptr;
+  const Object* hero = nullptr;
   // REFs, as written: the buttons that losing focus and Esc press during a run, those that Esc
   // presses to go back (close a shop page), and those that Enter presses (a result screen's OK).
   // The first one shown is pressed.
@@ -124,6 +133,10 @@ struct ViewButtons {
 // bears); each must name an object that has a button. Appends a problem ("view.pause[1]": reason)
 // for each that does not, and leaves it out.
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems);
+
+// Resolves the view's camera and hero in a loaded scene, as a button's REF is resolved; appends a
+// problem ("view.hero": reason) for a REF that names no object.
+void resolve_view_objects(Scene& scene, std::vector<Problem>& problems);
 
 // Resolves every look's "while" in a loaded scene; appends a problem
 // ("objects[3].look.while.field": reason) for a REF that names no object, a component the object

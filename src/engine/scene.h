@@ -11,7 +11,7 @@
 
 #include "engine/log.h"
 #include "engine/look.h"
-#include "engine/physics.h"
+#include "physics/physics.h"
 #include "engine/press_feedback.h"
 #include "scene/component.h"
 #include "scene/component_type.h"

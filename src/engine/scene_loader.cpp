@@ -666,8 +666,9 @@ std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Regis
   loader.problems = std::move(problems);
   loader.load(root);
   if (loader.problems.empty()) {
-    // The view names its pause and back buttons by reference, once every button is bound; a
+    // The view names its camera, hero and buttons by reference, once every button is bound; a
     // look's "while" names an object or a component's field.
+    resolve_view_objects(*scene, loader.problems);
     resolve_view_buttons(*scene, loader.problems);
     resolve_look_conditions(*scene, loader.problems);
   }

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "scene/addressees.h"
-
 namespace boingy::frontend {
 
-DrawList::DrawList(const Scene& scene) {
+DrawList::DrawList(const Scene& scene) : camera_(scene.view().camera), hero_(scene.view().hero) {
   // Scene order is depth-first, so a parent's space and anchor are known before its children's.
   struct Placing {
     bool screen = false;
@@ -30,25 +28,6 @@ DrawList::DrawList(const Scene& scene) {
     if (a.screen != b.screen) return !a.screen;
     return a.look->layer < b.look->layer;
   });
-
-  for (const auto& object : scene.objects()) {
-    for (Component* c : object->components()) {
-      if (c->type().name() == "CameraControll") {
-        camera_ = object.get();
-        const FieldInfo* target = c->type().field("target");
-        if (target != nullptr && target->kind == FieldKind::Object) {
-          camera_target_ = static_cast<const Ref<Object>*>(target->address(*c));
-        }
-        return;
-      }
-    }
-  }
-  for (const auto& object : scene.objects()) {
-    if (object->name() == addressee::kKeeper) {
-      camera_ = object.get();
-      return;
-    }
-  }
 }
 
 Projection DrawList::projection(const View& view, const Screen& screen) const {
@@ -61,9 +40,9 @@ Projection DrawList::projection(const View& view, const Screen& screen) const {
 }
 
 float DrawList::veil(const View& view) const {
-  if (!view.veil || camera_ == nullptr || camera_target_ == nullptr || camera_target_->get() == nullptr) return 0;
-  const Vec3 c = camera_->position();
-  const Vec3 t = camera_target_->get()->position();
+  if (!view.veil || hero_ == nullptr) return 0;
+  const Vec3 c = camera_ != nullptr ? camera_->position() : Vec3{};
+  const Vec3 t = hero_->position();
   const float width = view.height * static_cast<float>(view.logical_width) / static_cast<float>(view.logical_height);
   const float away = std::hypot(t.x - c.x, t.y - c.y);
   return std::clamp((away - width) / width, 0.0f, 1.0f);

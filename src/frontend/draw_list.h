@@ -28,13 +28,12 @@ class DrawList {
   explicit DrawList(const Scene& scene);
 
   const std::vector<Drawable>& items() const { return items_; }
-  // The first object in scene order that carries a CameraControll, else the one named
-  // "MainCamera", else none (the camera stays at the origin).
+  // The view's camera, or none (the camera stays at the origin).
   const Object* camera() const { return camera_; }
   // The camera's view of this frame on `screen`.
   Projection projection(const View& view, const Screen& screen) const;
   // How much of the view's veil covers the world, 0 to 1: none while the camera is within a view's
-  // width of the object its CameraControll follows, all of it from two widths on. A camera that
+  // width of the view's hero, all of it from two widths on. A camera that
   // travels far (the hero sent to the other course) so crosses the way there unseen instead of
   // sweeping half of one course and half of the other across the screen.
   float veil(const View& view) const;
@@ -42,7 +41,7 @@ class DrawList {
  private:
   std::vector<Drawable> items_;
   const Object* camera_ = nullptr;
-  const Ref<Object>* camera_target_ = nullptr;  // the CameraControll's target field, if any
+  const Object* hero_ = nullptr;
 };
 
 // Whether a drawable is drawn in this frame: its object is shown in the scene and its look's

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "frontend/text_entry.h"
-#include "scene/addressees.h"
 
 namespace boingy::frontend {
 
@@ -17,13 +16,6 @@ namespace {
 constexpr double kFrameWork = 0.004;
 constexpr double kLeastAhead = 0.001;
 constexpr double kMostWork = 0.012;
-
-const Object* find_hero(const Scene& scene) {
-  for (const auto& object : scene.objects()) {
-    if (object->name() == addressee::kHero) return object.get();
-  }
-  return nullptr;
-}
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
 // its up, whatever letter the layout prints on it).
@@ -42,7 +34,7 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
       painter_(window.renderer(), scene, fonts, window.screen()),
       pointer_([this](Vec2 at) { return on_ui(painter_.draw_list(), scene_, painter_.projection(scene_), at); }),
       cues_(scene.sounds()),
-      hero_(find_hero(scene)) {
+      hero_(scene.view().hero) {
   scene_.set_message_listener([this](const Object&, std::string_view message) { cues_.heard(message); });
   scene_.set_cue_listener([this](Cue cue) { cues_.play(cue); });
   // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.

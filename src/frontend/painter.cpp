@@ -24,8 +24,9 @@ void tint(SDL_Texture* texture, std::uint32_t color) {
 }  // namespace
 
 SDL_FRect centred(float cx, float cy, int width, int height) {
-  return {std::round(cx - width / 2.0f), std::round(cy - height / 2.0f), static_cast<float>(width),
-          static_cast<float>(height)};
+  const auto w = static_cast<float>(width);
+  const auto h = static_cast<float>(height);
+  return {std::round(cx - w / 2), std::round(cy - h / 2), w, h};
 }
 
 TextureHandle make_disc(SDL_Renderer* renderer) {
@@ -36,7 +37,7 @@ TextureHandle make_disc(SDL_Renderer* renderer) {
   for (int y = 0; y < kDiscSize; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < kDiscSize; ++x) {
-      const float d = std::hypot(x + 0.5f - radius, y + 0.5f - radius);
+      const float d = std::hypot(static_cast<float>(x) + 0.5f - radius, static_cast<float>(y) + 0.5f - radius);
       const float coverage = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
       row[x] = (static_cast<Uint32>(coverage * 255 + 0.5f) << 24) | 0x00ffffffu;
     }
@@ -157,8 +158,9 @@ void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, con
     }
   }
   if (focused) {
-    const float height = text.height > 0 ? static_cast<float>(text.height) : pixels * 1.2f;
-    const SDL_FRect caret{cx + text.width / 2.0f + 1, cy - height / 2, std::max(2.0f, pixels / 12.0f), height};
+    const auto font = static_cast<float>(pixels);
+    const float height = text.height > 0 ? static_cast<float>(text.height) : font * 1.2f;
+    const SDL_FRect caret{cx + static_cast<float>(text.width) / 2 + 1, cy - height / 2, std::max(2.0f, font / 12), height};
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &caret);
   }

@@ -46,8 +46,8 @@ class FrameStats {
     for (double t : sorted) sum += t;
     const double seconds = static_cast<double>(last_ - first_) / static_cast<double>(SDL_GetPerformanceFrequency());
     std::cerr << "boingy play: " << sorted.size() << " frames";
-    if (sorted.size() > 1 && seconds > 0) std::cerr << " (" << (sorted.size() - 1) / seconds << " a second)";
-    std::cerr << "; work per frame: mean " << sum / sorted.size() << " ms, median " << sorted[sorted.size() / 2]
+    if (sorted.size() > 1 && seconds > 0) std::cerr << " (" << static_cast<double>(sorted.size() - 1) / seconds << " a second)";
+    std::cerr << "; work per frame: mean " << sum / static_cast<double>(sorted.size()) << " ms, median " << sorted[sorted.size() / 2]
               << " ms, 99th percentile " << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]
               << " ms; frames after the first that prepared sprites: " << preparing_.size();
     if (!preparing_.empty()) std::cerr << ", the longest " << *std::max_element(preparing_.begin(), preparing_.end()) << " ms";

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/store.h"
 #include "scene/component_type.h"
@@ -19,6 +20,8 @@ struct PlayOptions {
   StoreOptions store_options;
   // Quit after this many frames, as if the window had been closed (start-up benchmarks).
   std::optional<int> frames;
+  // The window's title: the game's name, which the app gives.
+  std::string title;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,

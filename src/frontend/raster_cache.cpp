@@ -194,7 +194,8 @@ void RasterCache::write(const std::string& key, SDL_Surface& surface) {
   const unsigned char* pixels = static_cast<const unsigned char*>(surface.pixels);
   if (surface.pitch != static_cast<int>(row)) {
     copy.resize(row * static_cast<std::size_t>(surface.h));
-    for (int y = 0; y < surface.h; ++y) std::memcpy(copy.data() + row * y, pixels + surface.pitch * y, row);
+    const auto pitch = static_cast<std::size_t>(surface.pitch);  // a surface's pitch is above 0
+    for (std::size_t y = 0; y < static_cast<std::size_t>(surface.h); ++y) std::memcpy(copy.data() + row * y, pixels + pitch * y, row);
     pixels = copy.data();
   }
   const std::size_t size = row * static_cast<std::size_t>(surface.h);

@@ -78,7 +78,7 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
       return nullptr;
     }
     std::string problem;
-    s.window_ = Window::open(s.scene_->view(), problem);
+    s.window_ = Window::open(s.scene_->view(), options.title, problem);
     if (!s.window_) {
       std::cerr << "boingy play: " << problem << '\n';
       exit_code = 1;

@@ -108,7 +108,8 @@ SpriteCache::Need SpriteCache::need_of(const Sprite& s, const DrawList& list, co
 bool SpriteCache::wants_larger(const Sprite& s, const Need& need) const {
   if (!s.made || s.failed) return false;
   if ((need.flips & ~s.flips) != 0) return true;
-  return s.svg && (need.width > s.width * (1 + kGrowthSlack) + 1 || need.height > s.height * (1 + kGrowthSlack) + 1);
+  const auto grown = [](int side) { return static_cast<float>(side) * (1 + kGrowthSlack) + 1; };
+  return s.svg && (static_cast<float>(need.width) > grown(s.width) || static_cast<float>(need.height) > grown(s.height));
 }
 
 double SpriteCache::expected_cost(Sprite& s, const Need& need) {

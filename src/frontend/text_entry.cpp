@@ -30,7 +30,9 @@ std::size_t sequence_length(std::string_view s) {
 
 std::size_t count_characters(std::string_view s) {
   std::size_t count = 0;
-  for (unsigned char c : s) count += continuation(c) ? 0 : 1;
+  for (char c : s) {
+    if (!continuation(static_cast<unsigned char>(c))) ++count;
+  }
   return count;
 }
 

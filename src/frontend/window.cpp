@@ -35,17 +35,20 @@ void keep_loaded_libraries_resident() {}
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const View& view, std::string& problem) {
+std::unique_ptr<Window> Window::open(const View& view, const std::string& title, std::string& problem) {
   // The window starts at the logical size, or as much of it as fits the desktop at the same shape.
   int width = view.logical_width;
   int height = view.logical_height;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const float fit = std::min({1.0f, 0.9f * usable.w / width, 0.9f * usable.h / height});
-    width = std::max(1, static_cast<int>(width * fit));
-    height = std::max(1, static_cast<int>(height * fit));
+    // Window sizes are far below 2^24: exact as floats.
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / w, 0.9f * static_cast<float>(usable.h) / h});
+    width = std::max(1, static_cast<int>(w * fit));
+    height = std::max(1, static_cast<int>(h * fit));
   }
-  WindowHandle window(SDL_CreateWindow("Boingy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  WindowHandle window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) {
     problem = "the window cannot be opened: " + sdl_error();

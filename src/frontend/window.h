@@ -17,8 +17,8 @@ namespace boingy::frontend {
 // with the display when the renderer can.
 class Window {
  public:
-  // Opens the window; on failure returns null and sets `problem`.
-  static std::unique_ptr<Window> open(const View& view, std::string& problem);
+  // Opens the window titled `title`; on failure returns null and sets `problem`.
+  static std::unique_ptr<Window> open(const View& view, const std::string& title, std::string& problem);
 
   SDL_Window* sdl() const { return window_.get(); }
   SDL_Renderer* renderer() const { return renderer_.get(); }

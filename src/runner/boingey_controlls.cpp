@@ -141,7 +141,7 @@ void BoingeyControlls::update() {
 }
 
 void BoingeyControlls::buttons_from_indicators(const UpgradeRow& row) {
-  for (int level = 0; level < kLevels; ++level) {
+  for (std::size_t level = 0; level < kLevelRules.size(); ++level) {
     if (!(this->*row.indicators[level])->shown()) continue;
     const LevelRule& rule = kLevelRules[level];
     Object& plus_button = *(this->*row.plus);
@@ -158,10 +158,11 @@ void BoingeyControlls::buttons_from_indicators(const UpgradeRow& row) {
 void BoingeyControlls::indicators_from_value(const UpgradeRow& row) {
   const std::int32_t value = this->*row.value;
   if (value < row.lowest || value > highest(row)) return;
-  const LevelRule& rule = kLevelRules[value - row.lowest];
-  (this->*row.indicators[value - row.lowest])->show();
+  const auto level = static_cast<std::size_t>(value - row.lowest);  // in range: checked above
+  const LevelRule& rule = kLevelRules[level];
+  (this->*row.indicators[level])->show();
   for (int neighbour : rule.hidden) {
-    if (neighbour != kNone) (this->*row.indicators[neighbour])->hide();
+    if (neighbour != kNone) (this->*row.indicators[static_cast<std::size_t>(neighbour)])->hide();
   }
 }
 

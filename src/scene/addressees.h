@@ -1,8 +1,9 @@
 #pragma once
 
-// The scene-object names the game fixes, in one place: its components send messages to them, and
-// the front end finds the hero and the keeper's object by them. Every scene gives these names to
-// the objects that carry their receivers.
+// The scene-object names the game fixes, in one place: its components send messages to them.
+// Every scene gives these names to the objects that carry their receivers. They are the game's
+// alone: the engine and the front end find nothing by them (a scene's view names the camera and
+// the hero the front end needs).
 namespace boingy::addressee {
 
 // The hero: his controller and his checkpoint.

@@ -120,7 +120,11 @@ async function firstFrame(page) {
   if (!drawn) throw new Error('no first frame within 60 s');
 }
 
-const probe = (page, names) => quietly(page, (n) => Module.boingyProbe(n), names);
+// The objects named, and the store's coins as `coins`.
+const probe = (page, names) => quietly(page, (n) => {
+  const seen = Module.boingyProbe(n, ['Coins']);
+  return seen && Object.assign(seen, { coins: seen.prefs.Coins });
+}, names);
 
 // A PNG's pixels, as puppeteer's screenshots write them (8 bits a channel, RGB or RGBA, not
 // interlaced): { width, height, rgb(x, y) }. Decoded here, not in a page of the browser: a page

@@ -16,11 +16,12 @@ namespace boingy::frontend {
 
 namespace {
 
-// The page's side of the platform, in web/pre.js.
-EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); });
-EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); });
-EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); });
-EM_JS(void, game_started, (), { Module["boingyStarted"](); });
+// The page's side of the platform, in web/pre.js. (EM_JS ends in the brace of its own extern "C"
+// block, so a semicolon after it would be an empty declaration.)
+EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); })
+EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); })
+EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
+EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
@@ -126,18 +127,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_end_typing() {
 
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
-// Returns JSON: the frame count, the time scale, the store's "Coins", and for each name its shown
-// state, world position, body velocity, where it was drawn (in the page's CSS pixels) and its text.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names) {
+// `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, each key's value
+// in the store (0 when it holds none), and for each name its shown state, world position, body
+// velocity, where it was drawn (in the page's CSS pixels) and its text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, const char* keys) {
   static std::string answer;
   if (running == nullptr) return "null";
-  nlohmann::json objects = nlohmann::json::object();
-  std::istringstream lines(names != nullptr ? names : "");
-  for (std::string name; std::getline(lines, name);) objects[name] = probe_object(*running, name);
   Scene& scene = running->scene();
+  nlohmann::json objects = nlohmann::json::object();
+  std::istringstream name_lines(names != nullptr ? names : "");
+  for (std::string name; std::getline(name_lines, name);) objects[name] = probe_object(*running, name);
+  nlohmann::json prefs = nlohmann::json::object();
+  std::istringstream key_lines(keys != nullptr ? keys : "");
+  for (std::string key; std::getline(key_lines, key);) prefs[key] = scene.store().get_int(key, 0);
   answer = nlohmann::json{{"frame", scene.frames()},
                           {"timeScale", scene.time_scale()},
-                          {"coins", scene.store().get_int("Coins", 0)},
+                          {"prefs", prefs},
                           {"objects", objects}}
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return answer.c_str();

@@ -15,10 +15,11 @@ namespace {
 // An address is ASCII: in a message it is cut here and anything else in it escaped.
 constexpr std::size_t max_quoted_length = 200;
 
-// No opener and no referrer: the page opened gets no handle on the game's page.
+// No opener and no referrer: the page opened gets no handle on the game's page. (EM_JS ends in the
+// brace of its own extern "C" block: no semicolon after it.)
 EM_JS(void, open_in_new_tab, (const char* address), {
   window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
-});
+})
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "engine/physics.h"
+#include "physics/physics.h"
 
 #include <algorithm>
 #include <array>
@@ -171,7 +171,7 @@ struct Physics::Impl final : public b2ContactListener {
     Record* record;
   };
 
-  Impl(Vec2 gravity, Report report) : report(std::move(report)), world({gravity.x, gravity.y}) {
+  Impl(Vec2 gravity, Report reporter) : report(std::move(reporter)), world({gravity.x, gravity.y}) {
     world.SetContactListener(this);
   }
 

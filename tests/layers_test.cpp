@@ -1,0 +1,204 @@
+// The layers as the sources write them: each folder of src/ includes only the folders below it, a
+// game folder nothing of the engine and no library beyond the standard one, and the core (engine,
+// physics, platform, front end) no name of the game: the scene names what the front end needs.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_components.h"
+#include "progress/record/saved_keys.h"
+#include "scene/addressees.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using boingy::Registry;
+
+const fs::path kSrc = fs::path(BOINGY_SOURCE_DIR) / "src";
+
+// What each folder of src/ may include of the others (besides itself); app/ wires them all. The
+// keeper in progress/ is made of the shop's parts, and those parts read its record: the two game
+// folders that see each other.
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"scene", {}},
+    {"platform", {"scene"}},
+    {"physics", {"scene"}},
+    {"engine", {"scene", "platform", "physics"}},
+    {"frontend", {"scene", "platform", "physics", "engine"}},
+    {"progress", {"scene", "shop"}},
+    {"shop", {"scene", "progress"}},
+    {"runner", {"scene"}},
+    {"course", {"scene"}},
+    {"menus", {"scene"}},
+};
+const std::set<std::string> kGameFolders = {"progress", "shop", "runner", "course", "menus"};
+const std::set<std::string> kCoreFolders = {"scene", "platform", "physics", "engine", "frontend"};
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<fs::path> sources(const std::string& folder) {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::recursive_directory_iterator(kSrc / folder)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) out.push_back(entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string shown(const fs::path& file) { return fs::relative(file, kSrc.parent_path()).string(); }
+
+// The folder of src/ that a quoted include names: "engine/scene.h" from anywhere, or a path beside
+// the including file ("pause.h", "../record/record.h"). Empty when it leads outside src/.
+std::string included_folder(const fs::path& from, const std::string& path) {
+  fs::path target = (from.parent_path() / path).lexically_normal();
+  if (!fs::exists(target)) target = (kSrc / path).lexically_normal();
+  const fs::path inside = target.lexically_relative(kSrc);
+  if (inside.empty() || *inside.begin() == "..") return {};
+  return inside.begin()->string();
+}
+
+// The delimiter ('<' or '"') and the name of the file that an #include line names, if it is one.
+std::optional<std::pair<char, std::string>> include_of(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return std::nullopt;
+  const std::size_t end = line.find(line[i] == '<' ? '>' : '"', i + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return std::make_pair(line[i], line.substr(i + 1, end - i - 1));
+}
+
+// A standard header is named without a folder or an extension (<vector>, <cstdint>); every library
+// beyond it has one (<box2d/box2d.h>, <SDL.h>, <nlohmann/json.hpp>).
+bool standard_header(const std::string& name) { return name.find_first_of("./") == std::string::npos; }
+
+TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowItAndAGameFolderOnlyTheStandardLibrary) {
+  std::vector<std::string> problems;
+  for (const auto& [folder, below] : kMayInclude) {
+    for (const fs::path& file : sources(folder)) {
+      std::istringstream lines(read(file));
+      int number = 0;
+      for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const auto include = include_of(line);
+        if (!include) continue;
+        const std::string place = shown(file) + ":" + std::to_string(number) + ": ";
+        const std::string& name = include->second;
+        if (include->first == '<') {
+          if (kGameFolders.count(folder) != 0 && !standard_header(name)) {
+            problems.push_back(place + "a game folder includes <" + name + ">: only the standard library and scene/");
+          }
+          continue;
+        }
+        const std::string to = included_folder(file, name);
+        if (to.empty()) {
+          problems.push_back(place + "\"" + name + "\" leads outside src/");
+        } else if (to != folder && below.count(to) == 0) {
+          problems.push_back(place + folder + "/ includes \"" + name + "\" of " + to + "/");
+        } else if (kCoreFolders.count(folder) != 0 && name == "scene/addressees.h") {
+          problems.push_back(place + "the core includes the game's names (scene/addressees.h)");
+        }
+      }
+    }
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The text of a source with its comments blanked out, strings and character literals kept.
+std::string without_comments(const std::string& text) {
+  std::string out = text;
+  std::size_t i = 0;
+  const auto blank = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && k < out.size(); ++k) {
+      if (out[k] != '\n') out[k] = ' ';
+    }
+  };
+  while (i < text.size()) {
+    if (text.compare(i, 2, "//") == 0) {
+      const std::size_t end = text.find('\n', i);
+      blank(i, end == std::string::npos ? text.size() : end);
+      i = end == std::string::npos ? text.size() : end;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      const std::size_t end = text.find("*/", i + 2);
+      const std::size_t to = end == std::string::npos ? text.size() : end + 2;
+      blank(i, to);
+      i = to;
+    } else if (text.compare(i, 2, "R\"") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+      const std::size_t open = text.find('(', i + 2);
+      if (open == std::string::npos) break;
+      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+      const std::size_t end = text.find(close, open);
+      i = end == std::string::npos ? text.size() : end + close.size();
+    } else if (text[i] == '"' || (text[i] == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]))))) {
+      const char quote = text[i];
+      for (++i; i < text.size() && text[i] != quote; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where `word` stands as a whole word in `text`: the line numbers.
+std::vector<int> lines_with_word(const std::string& text, const std::string& word) {
+  std::vector<int> out;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool starts = at == 0 || !word_char(text[at - 1]);
+    const bool ends = at + word.size() >= text.size() || !word_char(text[at + word.size()]);
+    if (starts && ends) out.push_back(1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')));
+  }
+  return out;
+}
+
+TEST(Layers, TheCoreAndTheFrontEndNameNoComponentObjectOrKeyOfTheGame) {
+  Registry registry;
+  boingy::register_game_components(registry);
+  std::vector<std::string> names = registry.names();
+  ASSERT_FALSE(names.empty());
+  for (const char* addressee : {boingy::addressee::kHero, boingy::addressee::kKeeper, boingy::addressee::kBonusReceiver,
+                                boingy::addressee::kSave}) {
+    names.emplace_back(addressee);
+  }
+  for (const boingy::SavedKey& row : boingy::kSavedKeys) names.emplace_back(row.key);
+
+  // The scanner itself: a name in code or in a string is found, one in a comment is not.
+  const std::string sample = "// MainCamera\nauto x = \"MainCamera\"; /* Boingy */ char c = 'q'; int n = 1'000;\nBoingy();";
+  EXPECT_EQ(lines_with_word(without_comments(sample), "MainCamera"), std::vector<int>{2});
+  EXPECT_EQ(lines_with_word(without_comments(sample), "Boingy"), std::vector<int>{3});
+
+  for (const char* folder : {"engine", "physics", "platform", "frontend"}) {
+    for (const fs::path& file : sources(folder)) {
+      const std::string code = without_comments(read(file));
+      for (const std::string& name : names) {
+        for (int line : lines_with_word(code, name)) {
+          ADD_FAILURE() << shown(file) << ":" << line << ": names the game's \"" << name << "\"; let the scene name it";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
