@@ -23,10 +23,10 @@ void tint(SDL_Texture* texture, std::uint32_t color) {
 
 }  // namespace
 
-SDL_FRect centred(float cx, float cy, int width, int height) {
+SDL_FRect centred(float cx, float cy, int width, int height, float scale) {
   const auto w = static_cast<float>(width);
   const auto h = static_cast<float>(height);
-  return {std::round(cx - w / 2), std::round(cy - h / 2), w, h};
+  return {std::round(cx * scale - w / 2) / scale, std::round(cy * scale - h / 2) / scale, w / scale, h / scale};
 }
 
 TextureHandle make_disc(SDL_Renderer* renderer) {
@@ -137,7 +137,10 @@ void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
 }
 
 void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused) {
-  const int pixels = static_cast<int>(std::lround(label_pixels(d, p)));
+  // Text is rendered at the output's own pixel size, not scaled to it: scaled down, thin strokes
+  // such as the dot of an i were lost.
+  const float scale = screen_.scale > 0 ? screen_.scale : 1.0f;
+  const int pixels = static_cast<int>(std::lround(label_pixels(d, p) * scale));
   if (pixels < 1) return;
   const bool outlined = (d.look->text_outline & 0xffu) != 0;
   const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels, outlined ? outline_thickness(pixels) : 0);
@@ -145,11 +148,11 @@ void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, con
   const float cy = r.y + r.h / 2;
   const SDL_Color c = rgba(d.look->text_color);
   if (text.texture) {
-    const SDL_FRect dst = centred(cx, cy, text.width, text.height);
+    const SDL_FRect dst = centred(cx, cy, text.width, text.height, scale);
     const Rect bounds{dst.x, dst.y, dst.w, dst.h};
     if (bounds.overlaps(p.logical_screen())) {
       if (text.outline) {
-        const SDL_FRect under = centred(cx, cy, text.outline_width, text.outline_height);
+        const SDL_FRect under = centred(cx, cy, text.outline_width, text.outline_height, scale);
         tint(text.outline.get(), d.look->text_outline);
         SDL_RenderCopyF(renderer_, text.outline.get(), nullptr, &under);
       }
@@ -158,9 +161,10 @@ void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, con
     }
   }
   if (focused) {
-    const auto font = static_cast<float>(pixels);
-    const float height = text.height > 0 ? static_cast<float>(text.height) : font * 1.2f;
-    const SDL_FRect caret{cx + static_cast<float>(text.width) / 2 + 1, cy - height / 2, std::max(2.0f, font / 12), height};
+    const float font = static_cast<float>(pixels) / scale;
+    const float height = text.height > 0 ? static_cast<float>(text.height) / scale : font * 1.2f;
+    const SDL_FRect caret{cx + static_cast<float>(text.width) / scale / 2 + 1, cy - height / 2, std::max(2.0f, font / 12),
+                          height};
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &caret);
   }

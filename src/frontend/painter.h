@@ -16,9 +16,10 @@ namespace boingy::frontend {
 // A colour of a look, 0xRRGGBBAA, for SDL.
 SDL_Color rgba(std::uint32_t color);
 
-// A texture's rectangle of `width` x `height` pixels centred on (cx, cy), on whole pixels: how a
-// label and its outline are placed.
-SDL_FRect centred(float cx, float cy, int width, int height);
+// A texture's rectangle of `width` x `height` output pixels centred on (cx, cy), in logical pixels
+// of which `scale` output pixels make one, on whole output pixels: how a label and its outline are
+// placed.
+SDL_FRect centred(float cx, float cy, int width, int height, float scale = 1);
 
 // SDL draws no circles: the painter draws a circle as this disc, white with a soft one-pixel
 // edge, scaled and tinted.
