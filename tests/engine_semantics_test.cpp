@@ -371,6 +371,33 @@ TEST_F(EngineTest, APressIsJudgedByTheWatchedTextAndToldByANoteOverTheButton) {
   EXPECT_TRUE(log_.take().empty());
 }
 
+// A row with a "spent" outcome tells a purchase that went through, and how much it cost.
+TEST_F(EngineTest, ASpendingIsToldWhereTheRowAsksForIt) {
+  load(R"({
+    "feedback": [{"buttons": ["Buy"], "watch": "Balance",
+                  "unchanged": {"note": "Note", "text": "Not enough coins"},
+                  "spent": {"note": "Note", "text": "-{}: yours", "cue": "bonus", "offset": [0, 30]}}],
+    "objects": [
+      {"name": "Keeper", "components": [{"type": "Probe"}]},
+      {"name": "Balance", "text": {"value": "1500"}},
+      {"name": "Buy", "position": [100, -50], "button": "Keeper.Probe.Ping"},
+      {"name": "Note", "shown": false, "text": {"value": ""}}]})");
+  std::vector<Cue> heard;
+  scene_->set_cue_listener([&](Cue c) { heard.push_back(c); });
+  Object& note = object("Note");
+  frames(1);
+  scene_->press(object("Buy"));
+  object("Balance").text_label()->text = "500";
+  frames(1);
+  EXPECT_TRUE(note.shown());
+  EXPECT_EQ(note.text_label()->text, "-1000: yours");
+  EXPECT_EQ(note.position(), (Vec3{100, -20, 0}));
+  EXPECT_EQ(heard, (std::vector<Cue>{Cue::Bonus}));
+  scene_->press(object("Buy"));
+  frames(1);
+  EXPECT_EQ(note.text_label()->text, "Not enough coins") << "500 buys nothing more";
+}
+
 TEST_F(EngineTest, APartsFieldsAreItsOwnersFieldsUnderTheMembersNames) {
   registry_.add<Owner>("Owner");
   load(R"({"objects": [

@@ -65,6 +65,8 @@ void PressFeedback::after_frame(double frame_time, const std::function<void(Cue)
     const auto after_n = whole_number(after);
     if (p.row->gained && before_n && after_n && *after_n > *before_n) {
       show(*p.row, *p.row->gained, *p.button, fill_in(p.row->gained->text, std::to_string(*after_n - *before_n)), cue);
+    } else if (p.row->spent && before_n && after_n && *after_n < *before_n) {
+      show(*p.row, *p.row->spent, *p.button, fill_in(p.row->spent->text, std::to_string(*before_n - *after_n)), cue);
     } else if (p.row->unchanged && after == p.before && p.button->visible()) {
       show(*p.row, *p.row->unchanged, *p.button, p.row->unchanged->text, cue);
     }

@@ -17,7 +17,7 @@ class Object;
 // and a cue the front end plays.
 struct FeedbackOutcome {
   Object* note = nullptr;  // carries a text label; shown for the row's time, then hidden again
-  std::string text;        // in a gain, "{}" stands for the amount gained
+  std::string text;        // in a gain or a spending, "{}" stands for the amount
   std::optional<Cue> cue;
   Vec2 offset{};  // where the note goes: the pressed button's position plus this
 };
@@ -32,6 +32,9 @@ struct FeedbackRow {
   std::optional<FeedbackOutcome> unchanged;
   // The watched text reads one frame later as a larger whole number than before.
   std::optional<FeedbackOutcome> gained;
+  // The watched text reads one frame later as a smaller whole number than before (a purchase that
+  // went through, where the player may want telling what to do with it).
+  std::optional<FeedbackOutcome> spent;
   double seconds = 2;  // how long a note stays
 };
 

@@ -362,7 +362,7 @@ class Loader {
 
   void read_feedback(const json& v, const std::string& place) {
     if (!v.is_array()) {
-      problem(place, std::string(R"(expected an array of rows {"buttons", "watch", "unchanged", "gained"}, found )") + json_kind(v));
+      problem(place, std::string(R"(expected an array of rows {"buttons", "watch", "unchanged", "gained", "spent"}, found )") + json_kind(v));
       return;
     }
     std::vector<FeedbackRow> rows;
@@ -370,7 +370,7 @@ class Loader {
       const json& r = v[i];
       const std::string at = json_index(place, i);
       if (!r.is_object()) {
-        problem(at, std::string(R"(expected a row {"buttons", "watch", "unchanged", "gained"}, found )") + json_kind(r));
+        problem(at, std::string(R"(expected a row {"buttons", "watch", "unchanged", "gained", "spent"}, found )") + json_kind(r));
         continue;
       }
       FeedbackRow row;
@@ -395,21 +395,21 @@ class Loader {
         } else if (key == "watch") {
           row.watch = labelled(value, here);
           ok = ok && row.watch != nullptr;
-        } else if (key == "unchanged" || key == "gained") {
+        } else if (key == "unchanged" || key == "gained" || key == "spent") {
           auto outcome = read_outcome(value, here);
           if (!outcome) ok = false;
-          else (key == "unchanged" ? row.unchanged : row.gained) = std::move(outcome);
+          else (key == "unchanged" ? row.unchanged : key == "gained" ? row.gained : row.spent) = std::move(outcome);
         } else if (key == "seconds") {
           auto d = number(value, here, 3600);
           if (d && *d > 0) row.seconds = *d;
           else ok = false, problem(here, "expected a number of seconds above 0");
         } else {
           ok = false;
-          problem(here, "unknown key; a feedback row has buttons, watch, unchanged, gained, seconds");
+          problem(here, "unknown key; a feedback row has buttons, watch, unchanged, gained, spent, seconds");
         }
       }
-      if (ok && (row.buttons.empty() || row.watch == nullptr || (!row.unchanged && !row.gained))) {
-        problem(at, "a feedback row needs \"buttons\", a \"watch\" and an \"unchanged\" or a \"gained\"");
+      if (ok && (row.buttons.empty() || row.watch == nullptr || (!row.unchanged && !row.gained && !row.spent))) {
+        problem(at, "a feedback row needs \"buttons\", a \"watch\" and an \"unchanged\", a \"gained\" or a \"spent\"");
         ok = false;
       }
       if (ok) rows.push_back(std::move(row));
