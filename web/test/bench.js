@@ -2,7 +2,10 @@
 // the phone test's phone (844x390 CSS pixels, touch, device scale 3), each load in a browser of its
 // own with a fresh profile (nothing cached, no service worker, no stored progress).
 //
-//   NODE_PATH=.../node_modules node web/test/bench.js SITE-FOLDER [LOADS] [--profile FILE]
+//   NODE_PATH=.../node_modules node web/test/bench.js SITE-FOLDER... [LOADS] [--profile FILE]
+//
+// Several sites are loaded in turn (the first, the second, ..., the first again), so that the
+// machine's drifts touch each alike, and each has its own figures.
 //
 // Each load: navigation to the first presented frame (window.boingyFirstFrameMs), then 2 s on the
 // title, a tap on Play and 3 s of the run; the work of every frame after the first
@@ -27,10 +30,12 @@ if (profileAt >= 0) {
   if (!profileFile) throw new Error('--profile needs a file to write');
   args.splice(profileAt, 2);
 }
-const site = path.resolve(args[0] || 'build-web/site');
-const loads = Number(args[1] || 7);
-if (!Number.isInteger(loads) || loads < 1) {
-  console.error(`bench: the number of loads must be a whole number from 1 up, not "${args[1]}"`);
+const numbers = args.filter((a) => /^[0-9]+$/.test(a));
+const sites = args.filter((a) => !/^[0-9]+$/.test(a)).map((a) => path.resolve(a));
+if (sites.length === 0) sites.push(path.resolve('build-web/site'));
+const loads = Number(numbers[0] || 7);
+if (numbers.length > 1 || loads < 1) {
+  console.error(`bench: give one number of loads, from 1 up, not "${numbers.join(' ')}"`);
   process.exit(2);
 }
 const chromium = process.env.BOINGY_CHROMIUM || '/usr/bin/chromium';
@@ -122,7 +127,7 @@ async function load(url, profile) {
   }
 }
 
-function sizes() {
+function sizes(site) {
   const files = {};
   for (const name of fs.readdirSync(site)) {
     const bytes = fs.readFileSync(path.join(site, name));
@@ -144,29 +149,40 @@ function spread(values, digits, unit) {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`${site}/index.html is missing: build the site first`);
-  const server = await serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const runs = [];
+  const servers = [];
   try {
-    for (let i = 0; i < loads; i++) {
-      const r = await load(url, i === 0 ? profileFile : null);
-      runs.push(r);
-      console.log(`load ${i + 1}: first frame ${r.firstFrameMs.toFixed(0)} ms; frame work median ${r.workMedian.toFixed(2)} ms, ` +
-        `99th percentile ${r.workP99.toFixed(2)} ms, longest ${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${mb(r.heapBytes)} MB`);
+    for (const site of sites) {
+      if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`${site}/index.html is missing: build the site first`);
+      servers.push(await serve(site));
     }
+    const runs = sites.map(() => []);
+    for (let i = 0; i < loads; i++) {
+      for (let k = 0; k < sites.length; k++) {
+        const url = `http://127.0.0.1:${servers[k].address().port}/`;
+        const r = await load(url, i === 0 && k === 0 ? profileFile : null);
+        runs[k].push(r);
+        console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.firstFrameMs.toFixed(0)} ms; ` +
+          `frame work median ${r.workMedian.toFixed(2)} ms, 99th percentile ${r.workP99.toFixed(2)} ms, longest ` +
+          `${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${mb(r.heapBytes)} MB`);
+      }
+    }
+    sites.forEach((site, k) => summary(site, runs[k]));
   } finally {
-    server.close();
+    servers.forEach((server) => server.close());
   }
-  const s = sizes();
+  if (profileFile) console.log(`the first load's CPU profile, navigation to the first frame: ${path.resolve(profileFile)}`);
+}
+
+function summary(site, runs) {
+  const s = sizes(site);
   const file = (name) => (s.files[name] ? `${name} ${kb(s.files[name].bytes)} KB (${kb(s.files[name].gzipped)} KB gzipped)` : null);
-  console.log(`sizes: ${['boingy.wasm', 'boingy.js', 'boingy.data', 'index.html'].map(file).filter(Boolean).join(', ')}; ` +
+  console.log(`${site}:`);
+  console.log(`  sizes: ${['boingy.wasm', 'boingy.js', 'boingy.data', 'index.html'].map(file).filter(Boolean).join(', ')}; ` +
     `to the first frame ${mb(s.start.bytes)} MB (${mb(s.start.gzipped)} MB gzipped); ` +
     `the whole site ${mb(s.total.bytes)} MB (${mb(s.total.gzipped)} MB gzipped)`);
-  console.log(`over ${loads} loads, median (lowest-highest): first frame ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')}; ` +
+  console.log(`  over ${runs.length} loads, median (lowest-highest): first frame ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')}; ` +
     `frame work median ${spread(runs.map((r) => r.workMedian), 2, 'ms')}, 99th percentile ${spread(runs.map((r) => r.workP99), 2, 'ms')}, ` +
     `longest ${spread(runs.map((r) => r.workMax), 2, 'ms')}; wasm heap ${spread(runs.map((r) => r.heapBytes / 1048576), 1, 'MB')}`);
-  if (profileFile) console.log(`the first load's CPU profile, navigation to the first frame: ${path.resolve(profileFile)}`);
 }
 
 main().catch((error) => {
