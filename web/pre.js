@@ -76,10 +76,15 @@ document.addEventListener('visibilitychange', function () {
 window.addEventListener('pagehide', function () { Module['boingySaveStore'](); });
 
 // Each frame's work in milliseconds, the latest kept; the first frame's end is the contract for tests.
+// The start's steps are marks on the page's performance timeline, for benchmarks and profiles:
+// "boingy-main" (the code and the data are in, the progress read back: main starts), "boingy-open"
+// (the store, the scene, the window and the game are made) and "boingy-first-frame".
 var boingyFrameWorkMs = [];
+Module['onRuntimeInitialized'] = function () { performance.mark('boingy-main'); };
 Module['boingyFrameDone'] = function (workMs) {
   if (window.boingyFirstFrameMs === undefined) {
     window.boingyFirstFrameMs = performance.now();
+    performance.mark('boingy-first-frame');
     boingyKeepOffline();
   }
   if (boingyFrameWorkMs.length === 600) boingyFrameWorkMs.shift();
@@ -195,6 +200,7 @@ function boingyKeepOffline() {
 
 // The game is open (src/frontend/web/play.cpp), its first frame not yet drawn.
 Module['boingyStarted'] = function () {
+  performance.mark('boingy-open');
   boingyRunning = true;
   boingyWatchSafeArea();
   boingyCheckAway();

@@ -7,7 +7,8 @@
 // Several sites are loaded in turn (the first, the second, ..., the first again), so that the
 // machine's drifts touch each alike, and each has its own figures.
 //
-// Each load: navigation to the first presented frame (window.boingyFirstFrameMs), then 2 s on the
+// Each load: navigation to the first presented frame (window.boingyFirstFrameMs), in three steps
+// (web/pre.js's marks: until main starts, main until the game is made, its first frame), then 2 s on the
 // title, a tap on Play and 3 s of the run; the work of every frame after the first
 // (Module.boingyFrameWorkMs) and the wasm heap at the end. The sizes are the site's files, each
 // gzipped at level 9: those the first frame waits for, and all of them. Prints one line a load and
@@ -106,6 +107,11 @@ async function load(url, profile) {
     if (!drawn) throw new Error('no first frame within 60 s');
     if (profile) fs.writeFileSync(profile, JSON.stringify((await cdp.send('Profiler.stop')).profile));
     const firstFrameMs = await quietly(cdp, () => window.boingyFirstFrameMs);
+    // The start's steps (web/pre.js marks them): main starts, the game is made, the first frame.
+    const marks = await quietly(cdp, () => ['boingy-main', 'boingy-open', 'boingy-first-frame'].map((name) => {
+      const mark = performance.getEntriesByName(name)[0];
+      return mark ? mark.startTime : null;
+    }));
     await sleep(2000);
     const play = await quietly(cdp, () => JSON.parse(JSON.stringify(Module.boingyProbe(['PlayButton'], []).objects.PlayButton)));
     if (!play || !play.rect) throw new Error('the title shows no Play button');
@@ -119,6 +125,7 @@ async function load(url, profile) {
     const heapBytes = await quietly(cdp, () => Module.HEAP8.length);
     return {
       firstFrameMs, heapBytes, frames: work.length,
+      mainMs: marks[0], openMs: marks[1] - marks[0], frameMs: marks[2] - marks[1],
       workMedian: percentile(work, 0.5), workP99: percentile(work, 0.99), workMax: work[work.length - 1],
     };
   } finally {
@@ -161,7 +168,8 @@ async function main() {
         const url = `http://127.0.0.1:${servers[k].address().port}/`;
         const r = await load(url, i === 0 && k === 0 ? profileFile : null);
         runs[k].push(r);
-        console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.firstFrameMs.toFixed(0)} ms; ` +
+        console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.firstFrameMs.toFixed(0)} ms ` +
+          `(main at ${r.mainMs.toFixed(0)}, the game made in ${r.openMs.toFixed(0)}, its first frame in ${r.frameMs.toFixed(0)}); ` +
           `frame work median ${r.workMedian.toFixed(2)} ms, 99th percentile ${r.workP99.toFixed(2)} ms, longest ` +
           `${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${mb(r.heapBytes)} MB`);
       }
@@ -180,7 +188,9 @@ function summary(site, runs) {
   console.log(`  sizes: ${['boingy.wasm', 'boingy.js', 'boingy.data', 'index.html'].map(file).filter(Boolean).join(', ')}; ` +
     `to the first frame ${mb(s.start.bytes)} MB (${mb(s.start.gzipped)} MB gzipped); ` +
     `the whole site ${mb(s.total.bytes)} MB (${mb(s.total.gzipped)} MB gzipped)`);
-  console.log(`  over ${runs.length} loads, median (lowest-highest): first frame ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')}; ` +
+  console.log(`  over ${runs.length} loads, median (lowest-highest): first frame ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')} ` +
+    `(main starts at ${spread(runs.map((r) => r.mainMs), 0, 'ms')}, the game is made in ${spread(runs.map((r) => r.openMs), 0, 'ms')}, ` +
+    `its first frame takes ${spread(runs.map((r) => r.frameMs), 0, 'ms')}); ` +
     `frame work median ${spread(runs.map((r) => r.workMedian), 2, 'ms')}, 99th percentile ${spread(runs.map((r) => r.workP99), 2, 'ms')}, ` +
     `longest ${spread(runs.map((r) => r.workMax), 2, 'ms')}; wasm heap ${spread(runs.map((r) => r.heapBytes / 1048576), 1, 'MB')}`);
 }
