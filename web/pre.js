@@ -23,6 +23,10 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   // The data file packs assets/ at the root: from there the game finds its scene as on the desktop.
   FS.chdir('/');
+  // SDL's renderer draws with WebGL 1's core calls alone; emscripten would otherwise turn on every
+  // extension the browser has as it makes the context, tens of milliseconds in some browsers
+  // (multiple draw buffers, for one) for nothing the game uses.
+  if (typeof EGL !== 'undefined') EGL.contextAttributes.enableExtensionsByDefault = false;
   FS.mkdir(boingyStoreFolder);
   FS.mount(IDBFS, {}, boingyStoreFolder);
   // The game reads its progress at start: main waits until the folder is back from IndexedDB.

@@ -22,6 +22,9 @@ struct PlayOptions {
   std::optional<int> frames;
   // The window's title: the game's name, which the app gives.
   std::string title;
+  // The sound's device left closed until PlaySession::open_sound(): the web opens it after the
+  // first frame, which it would otherwise hold up, and a page is silent until touched anyway.
+  bool sound_later = false;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,

@@ -55,6 +55,8 @@ class PlaySession {
   const Game& game() const { return *game_; }
   Game& game() { return *game_; }
   Scene& scene() const { return *scene_; }
+  // Opens the sound's device when PlayOptions::sound_later left it closed (else does nothing).
+  void open_sound() { audio_->open(); }
 
  private:
   PlaySession() = default;
