@@ -75,9 +75,11 @@ class GameFrame : public testing::Test {
     window_ = Window::open(scene_->view(), "game test", problem);
     ASSERT_TRUE(window_) << problem;
     audio_ = std::make_unique<Audio>(true);
-    audio_->open();
     fonts_ = std::make_unique<FontLibrary>();
     game_ = std::make_unique<Game>(*scene_, std::move(buttons), *store_, *window_, *audio_, *fonts_);
+    // As the desktop's session starts them, at once.
+    audio_->open();
+    game_->start_pads();
     ASSERT_TRUE(game_->frame());
   }
   void TearDown() override {

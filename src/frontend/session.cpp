@@ -85,9 +85,9 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
       return nullptr;
     }
     s.audio_ = std::make_unique<Audio>(!s.settings_.sound);
-    if (!options.sound_later) s.audio_->open();
     s.fonts_ = std::make_unique<FontLibrary>();
     s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_);
+    if (!options.devices_later) s.start_devices();
   } catch (const FileError& e) {
     std::cerr << e.what() << '\n';
     exit_code = 2;
