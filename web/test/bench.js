@@ -125,7 +125,9 @@ async function load(url, profile) {
     const heapBytes = await quietly(cdp, () => Module.HEAP8.length);
     return {
       firstFrameMs, heapBytes, frames: work.length,
-      mainMs: marks[0], openMs: marks[1] - marks[0], frameMs: marks[2] - marks[1],
+      // A site from before the marks has none.
+      mainMs: marks[0], openMs: marks[0] !== null && marks[1] !== null ? marks[1] - marks[0] : null,
+      frameMs: marks[1] !== null && marks[2] !== null ? marks[2] - marks[1] : null,
       workMedian: percentile(work, 0.5), workP99: percentile(work, 0.99), workMax: work[work.length - 1],
     };
   } finally {
@@ -150,7 +152,8 @@ const kb = (bytes) => (bytes / 1024).toFixed(0);
 
 // The median, and the lowest and the highest, of one figure over the loads.
 function spread(values, digits, unit) {
-  const sorted = [...values].sort((a, b) => a - b);
+  const sorted = values.filter((v) => v !== null).sort((a, b) => a - b);
+  if (sorted.length === 0) return '-';
   const f = (v) => v.toFixed(digits);
   return `${f(sorted[Math.floor(sorted.length / 2)])} ${unit} (${f(sorted[0])}-${f(sorted[sorted.length - 1])})`;
 }
@@ -168,8 +171,9 @@ async function main() {
         const url = `http://127.0.0.1:${servers[k].address().port}/`;
         const r = await load(url, i === 0 && k === 0 ? profileFile : null);
         runs[k].push(r);
+        const ms = (v) => (v === null ? '-' : v.toFixed(0));
         console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.firstFrameMs.toFixed(0)} ms ` +
-          `(main at ${r.mainMs.toFixed(0)}, the game made in ${r.openMs.toFixed(0)}, its first frame in ${r.frameMs.toFixed(0)}); ` +
+          `(main at ${ms(r.mainMs)}, the game made in ${ms(r.openMs)}, its first frame in ${ms(r.frameMs)}); ` +
           `frame work median ${r.workMedian.toFixed(2)} ms, 99th percentile ${r.workP99.toFixed(2)} ms, longest ` +
           `${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${mb(r.heapBytes)} MB`);
       }
