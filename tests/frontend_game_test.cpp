@@ -77,6 +77,9 @@ class GameFrame : public testing::Test {
     audio_ = std::make_unique<Audio>(true);
     fonts_ = std::make_unique<FontLibrary>();
     game_ = std::make_unique<Game>(*scene_, std::move(buttons), *store_, *window_, *audio_, *fonts_);
+    // As the desktop's session starts them, at once.
+    audio_->open();
+    game_->start_pads();
     ASSERT_TRUE(game_->frame());
   }
   void TearDown() override {

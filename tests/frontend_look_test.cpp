@@ -16,7 +16,8 @@ using namespace boingy::testing_support;
 
 constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#08f"/></svg>)";
 
-// A scene folder with sprites, one beside it outside, and links into and out of the folder.
+// A scene folder with sprites, one beside it outside, and links (to files and to folders) into and
+// out of the folder.
 class LookKeys : public testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +30,9 @@ class LookKeys : public testing::Test {
     write_file(dir_ / "outside.svg", kSvg);
     fs::create_symlink("../outside.svg", scenes_ / "escape.svg");
     fs::create_symlink("sprites/block.svg", scenes_ / "alias.svg");
+    // Folders reached through links: one that stays inside, one that leads out.
+    fs::create_symlink("sprites", scenes_ / "linked");
+    fs::create_symlink("..", scenes_ / "up");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -57,6 +61,8 @@ TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
       {"name": "Back", "button": "Keeper.Pause.ContinueGame", "look": {"shape": "circle", "color": "#ABCDEF"}},
       {"name": "Block", "look": {"sprite": "sprites/block.svg", "size": [2, 1.5], "layer": 2147483647}},
       {"name": "Alias", "look": {"sprite": "alias.svg", "color": "#ff000080", "shape": "box"}},
+      {"name": "Linked", "look": {"sprite": "linked/block.svg"}},
+      {"name": "Dotted", "look": {"sprite": "./sprites//block.svg"}},
       {"name": "Label", "text": {"value": "hi"}, "look": {}},
       {"name": "Ringed", "text": {"value": "hi"}, "look": {"text_outline": "#2B2340", "while": {"shown": "Block"}}},
       {"name": "Pip", "look": {"color": "#ffd700", "while": {"field": "Levels.BoingeyControlls.jumpUp", "at_least": 3}}},
@@ -116,6 +122,10 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
        "the sprite path \"" + absolute + "\" is absolute; give it relative to the scene file's folder"},
       {R"({"sprite": "escape.svg"})", "objects[0].look.sprite",
        R"(the sprite "escape.svg" leads outside the scene file's folder through a symbolic link)"},
+      {R"({"sprite": "up/outside.svg"})", "objects[0].look.sprite",
+       R"(the sprite "up/outside.svg" leads outside the scene file's folder through a symbolic link)"},
+      {R"({"sprite": "sprites/missing.svg"})", "objects[0].look.sprite", R"(the sprite "sprites/missing.svg" cannot be found: )"},
+      {R"({"sprite": "sprites/block.svg/x.svg"})", "objects[0].look.sprite", R"(the sprite "sprites/block.svg/x.svg" cannot be found: )"},
       {R"({"sprite": "missing.svg"})", "objects[0].look.sprite", R"(the sprite "missing.svg" cannot be found: )"},
       {R"({"sprite": "notes.txt"})", "objects[0].look.sprite", R"(the sprite "notes.txt" is neither a .png nor a .svg file)"},
       {R"({"sprite": "folder.svg"})", "objects[0].look.sprite", R"(the sprite "folder.svg" is not a regular file)"},

@@ -3,8 +3,12 @@
 # CMAKE_FIND_ROOT_PATH, so find_package finds SDL2, Box2D and SQLite there and nowhere else.
 
 # The engine's wiring errors are C++ exceptions; emscripten leaves exceptions off unless asked.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The browser's own exception handling (WebAssembly's exception instructions) instead of emscripten's
+# emulation in JavaScript, which wraps every call that may throw in a call out to JavaScript: a
+# smaller and faster wasm. Box2D, whose frames exceptions cross, is built the same way
+# (scripts/web-deps).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # nlohmann-json and toml++ are headers only: Debian's own are used, through a folder that holds
 # just those two, so that no other header of the desktop's /usr/include can reach a wasm build.

@@ -23,6 +23,10 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   // The data file packs assets/ at the root: from there the game finds its scene as on the desktop.
   FS.chdir('/');
+  // SDL's renderer draws with WebGL 1's core calls alone; emscripten would otherwise turn on every
+  // extension the browser has as it makes the context, tens of milliseconds in some browsers
+  // (multiple draw buffers, for one) for nothing the game uses.
+  if (typeof EGL !== 'undefined') EGL.contextAttributes.enableExtensionsByDefault = false;
   FS.mkdir(boingyStoreFolder);
   FS.mount(IDBFS, {}, boingyStoreFolder);
   // The game reads its progress at start: main waits until the folder is back from IndexedDB.
@@ -76,10 +80,15 @@ document.addEventListener('visibilitychange', function () {
 window.addEventListener('pagehide', function () { Module['boingySaveStore'](); });
 
 // Each frame's work in milliseconds, the latest kept; the first frame's end is the contract for tests.
+// The start's steps are marks on the page's performance timeline, for benchmarks and profiles:
+// "boingy-main" (the code and the data are in, the progress read back: main starts), "boingy-open"
+// (the store, the scene, the window and the game are made) and "boingy-first-frame".
 var boingyFrameWorkMs = [];
+Module['onRuntimeInitialized'] = function () { performance.mark('boingy-main'); };
 Module['boingyFrameDone'] = function (workMs) {
   if (window.boingyFirstFrameMs === undefined) {
     window.boingyFirstFrameMs = performance.now();
+    performance.mark('boingy-first-frame');
     boingyKeepOffline();
   }
   if (boingyFrameWorkMs.length === 600) boingyFrameWorkMs.shift();
@@ -195,6 +204,7 @@ function boingyKeepOffline() {
 
 // The game is open (src/frontend/web/play.cpp), its first frame not yet drawn.
 Module['boingyStarted'] = function () {
+  performance.mark('boingy-open');
   boingyRunning = true;
   boingyWatchSafeArea();
   boingyCheckAway();

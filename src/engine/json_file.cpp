@@ -1,7 +1,7 @@
 #include "engine/json_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 #include "platform/file_error.h"
 
@@ -45,11 +45,22 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) throw FileError(file, "file", "cannot be read: " + ec.message());
   if (size > kMaxFileSize) throw FileError(file, "file", "is too large (" + std::to_string(size) + " bytes)");
-  std::ifstream in(path, std::ios::binary);
+  // Read in large blocks, the size measured first in one: a stream's buffer would read a scene of
+  // half a megabyte 4 KB at a time, each a call into the browser's file system on the web.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
   if (!in) throw FileError(file, "file", "cannot be opened for reading");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  std::string text;
+  std::size_t block = static_cast<std::size_t>(size) + 1;  // one more: a file grown since shows it
+  for (;;) {
+    const std::size_t had = text.size();
+    text.resize(had + block);
+    const std::size_t got = std::fread(text.data() + had, 1, block, in.get());
+    text.resize(had + got);
+    if (got < block) break;
+    if (text.size() > kMaxFileSize) throw FileError(file, "file", "is too large (more than " + std::to_string(kMaxFileSize) + " bytes)");
+    block = 64u << 10;
+  }
+  if (std::ferror(in.get()) != 0) throw FileError(file, "file", "cannot be read");
   // The JSON reader stops at a NUL byte as if the file ended there.
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
     throw FileError(file, line_and_column(text, nul), "not valid JSON: a NUL byte");

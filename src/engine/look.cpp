@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -184,6 +185,29 @@ class Reader {
 
 }  // namespace
 
+// A scene names dozens of sprites in a few folders. Resolving each path in full (fs::canonical)
+// looks up every part of it as a possible symbolic link, which on the web's file system costs a
+// thrown and caught error each time; here each folder is looked at once (lstat) for all the
+// sprites in it, and each file once. Any link, or anything missing or unusual, leaves the path to
+// fs::canonical, which follows the links and says what is wrong.
+std::optional<std::filesystem::path> SpritePaths::plain_file(const std::filesystem::path& relative) {
+  namespace fs = std::filesystem;
+  const fs::path normal = relative.lexically_normal();
+  fs::path at = *root_;
+  for (auto part = normal.begin(); part != normal.end(); ++part) {
+    at /= *part;
+    std::error_code ec;
+    if (std::next(part) == normal.end()) {
+      if (fs::symlink_status(at, ec).type() != fs::file_type::regular || ec) return std::nullopt;
+      return at;
+    }
+    auto [known, fresh] = plain_folders_.try_emplace(at.string(), false);
+    if (fresh) known->second = fs::symlink_status(at, ec).type() == fs::file_type::directory && !ec;
+    if (!known->second) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 const SpritePaths::Resolved& SpritePaths::resolve(const std::string& text) {
   namespace fs = std::filesystem;
   auto [it, fresh] = resolved_.try_emplace(text);
@@ -211,6 +235,10 @@ const SpritePaths::Resolved& SpritePaths::resolve(const std::string& text) {
   }
   if (!root_problem_.empty()) {
     out.problem = root_problem_;
+    return out;
+  }
+  if (std::optional<fs::path> plain = plain_file(relative)) {
+    out.file = std::move(*plain);
     return out;
   }
   const fs::path& root = *root_;

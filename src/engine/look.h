@@ -110,10 +110,14 @@ class SpritePaths {
   const Resolved& resolve(const std::string& text);
 
  private:
+  // The file of a path under the root when no part of it is a symbolic link, else nothing.
+  std::optional<std::filesystem::path> plain_file(const std::filesystem::path& relative);
+
   std::filesystem::path folder_;
   std::optional<std::filesystem::path> root_;  // the folder, resolved at the first sprite
   std::string root_problem_;
   std::map<std::string, Resolved, std::less<>> resolved_;
+  std::map<std::string, bool, std::less<>> plain_folders_;  // folders under the root: a real folder, no link
 };
 
 // Each reader checks its value and appends every problem found.

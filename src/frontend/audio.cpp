@@ -4,7 +4,9 @@
 
 namespace boingy::frontend {
 
-Audio::Audio(bool muted) : muted_(muted) {
+void Audio::open() {
+  if (opened_) return;
+  opened_ = true;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::cerr << "boingy: no sound (" << SDL_GetError() << "); playing silently\n";

@@ -39,6 +39,11 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
   scene_.set_cue_listener([this](Cue cue) { cues_.play(cue); });
   // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.
   SDL_StopTextInput();
+}
+
+void Game::start_pads() {
+  if (pads_asked_) return;
+  pads_asked_ = true;
   // Pads attached now and later each arrive as an SDL_CONTROLLERDEVICEADDED event. Without the
   // subsystem (no joystick support on this system) the game simply has no pads.
   pads_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

@@ -59,6 +59,8 @@ class Game {
   // once, as the system may end a game in the background without another word. Once per absence.
   // SDL's events call these; a platform that hears of it otherwise may call them directly.
   void go_to_background();
+  // Starts SDL's game controllers, once: pads are heard from then on.
+  void start_pads();
   void come_back();
   // Esc: presses the first shown of the view's back buttons, else of its pause buttons; whether
   // one was pressed.
@@ -93,6 +95,7 @@ class Game {
   const Object* hero_ = nullptr;
   Object* focused_ = nullptr;
   bool in_background_ = false;
+  bool pads_asked_ = false;    // start_pads() has run
   bool pads_started_ = false;  // SDL's game controller subsystem, started by this game
   std::vector<ControllerHandle> pads_;
   bool first_frame_ = true;

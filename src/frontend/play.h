@@ -22,6 +22,10 @@ struct PlayOptions {
   std::optional<int> frames;
   // The window's title: the game's name, which the app gives.
   std::string title;
+  // The sound's device and the game pads left until PlaySession::start_devices(): the web starts
+  // them after the first frame, which they would otherwise hold up (and a page is silent until
+  // touched anyway).
+  bool devices_later = false;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,

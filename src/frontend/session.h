@@ -55,6 +55,12 @@ class PlaySession {
   const Game& game() const { return *game_; }
   Game& game() { return *game_; }
   Scene& scene() const { return *scene_; }
+  // Opens the sound's device and starts the pads when PlayOptions::devices_later left them (else
+  // does nothing).
+  void start_devices() {
+    audio_->open();
+    game_->start_pads();
+  }
 
  private:
   PlaySession() = default;

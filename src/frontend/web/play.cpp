@@ -26,6 +26,13 @@ EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
 
+// The sound's device and the pads, started in a task of its own once the first frame is on the
+// screen: the browser's audio context and gamepads take tens of milliseconds, and the page is
+// silent until touched.
+void start_devices(void* arg) {
+  if (running == arg) running->start_devices();
+}
+
 void run_frame(void* arg) {
   auto* session = static_cast<PlaySession*>(arg);
   const double start = emscripten_get_now();
@@ -36,6 +43,9 @@ void run_frame(void* arg) {
     return;
   }
   frame_done(emscripten_get_now() - start);
+  static bool first = true;
+  if (first) emscripten_async_call(start_devices, session, 0);
+  first = false;
 }
 
 nlohmann::json probe_object(const PlaySession& session, const std::string& name) {
@@ -154,6 +164,7 @@ int play(const PlayOptions& options, const Registry& registry) {
   // the store one whole file between commits, in the desktop's format.
   web.store_options.journal = StoreJournal::Rollback;
   web.store_options.after_commit = [] { save_store_in_browser(); };
+  web.devices_later = true;
   int code = 0;
   std::unique_ptr<PlaySession> session = PlaySession::open(web, registry, code);
   if (!session) {
