@@ -12,7 +12,8 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include "frontend/svg_raster.h"
 
 namespace boingy::frontend {
 
@@ -125,10 +126,9 @@ std::uint64_t RasterCache::content_hash(std::string_view svg) {
 }
 
 std::string RasterCache::key(std::uint64_t content, int width, int height) {
-  const SDL_version* image = IMG_Linked_Version();
   char name[96];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d-img%d.%d.%d.raster", static_cast<unsigned long long>(content), width,
-                height, image->major, image->minor, image->patch);
+  std::snprintf(name, sizeof name, "%016llx-%dx%d-%s.raster", static_cast<unsigned long long>(content), width, height,
+                SvgRaster::version());
   return name;
 }
 
