@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,18 @@ std::vector<Uint8> pixels_of(SDL_Surface* surface) {
     out.insert(out.end(), row, row + 4 * rgba->w);
   }
   return out;
+}
+
+// The entries a raster cache's folder holds (not the files being written).
+int entries(const fs::path& folder) {
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().extension() == ".raster" ? 1 : 0;
+  return n;
+}
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // What SDL_image's SVG loader makes of `svg` at `width` x `height`, all at once.
@@ -108,6 +122,44 @@ TEST(SvgRaster, AnSvgWithoutASizeOrNotAnSvgIsRefusedWithTheReason) {
     EXPECT_FALSE(SvgRaster::start(text, 10, 10, problem)) << text;
     EXPECT_EQ(problem, "Couldn't parse SVG image") << text;
   }
+}
+
+// An entry written a few rows at a time is the file written at once, byte for byte, and reads back
+// as the same pixels; one given up on before its last row leaves nothing, not even its temporary.
+TEST(RasterCacheWriter, AnEntryWrittenInBandsIsTheOneWrittenWhole) {
+  const fs::path dir = testing_support::make_temp_dir("boingy-writer");
+  std::string problem;
+  std::unique_ptr<SvgRaster> raster = SvgRaster::start(read_text(kSprites / "castle.svg"), 123, 101, problem);
+  ASSERT_TRUE(raster) << problem;
+  raster->advance(UINT64_MAX);
+  const SurfaceHandle surface = raster->take();
+  ASSERT_TRUE(surface);
+  {
+    RasterCache cache(dir);
+    cache.write("whole.raster", *surface);
+    for (const int band : {1, 7, 64}) {
+      RasterCache::Writer writer = cache.begin_write("bands" + std::to_string(band) + ".raster", *surface);
+      while (writer.rows_written() < surface->h) writer.add_rows(*surface, band);
+      writer.finish();
+      EXPECT_EQ(bytes_of(dir / ("bands" + std::to_string(band) + ".raster")), bytes_of(dir / "whole.raster")) << band;
+    }
+    {
+      RasterCache::Writer dropped = cache.begin_write("dropped.raster", *surface);
+      dropped.add_rows(*surface, surface->h - 1);
+      dropped.finish();  // a row short
+      RasterCache::Writer unfinished = cache.begin_write("unfinished.raster", *surface);
+      unfinished.add_rows(*surface, 5);
+    }
+    EXPECT_FALSE(fs::exists(dir / "dropped.raster"));
+    EXPECT_FALSE(fs::exists(dir / "unfinished.raster"));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 4) << "no temporary is left";
+    const SurfaceHandle back = cache.read("bands7.raster");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(pixels_of(back.get()) == pixels_of(surface.get()));
+  }
+  fs::remove_all(dir);
 }
 
 // The sprite cache on a software renderer, drawing onto a surface.
@@ -185,11 +237,12 @@ TEST_F(SpritesInPieces, ALargeSpriteIsMadeAcrossFramesAndShownOnlyComplete) {
   const std::size_t sky = item("Sky");
   int frames = 0;
   while (pieces.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
-    ASSERT_TRUE(fs::is_empty(dir_ / "rasters")) << "only a complete raster is kept, after " << frames << " frames";
+    ASSERT_EQ(entries(dir_ / "rasters"), 0) << "only a complete raster is kept, after " << frames << " frames";
     pieces.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
     ++frames;
   }
   ASSERT_NE(pieces.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_EQ(entries(dir_ / "rasters"), 1);
   EXPECT_GT(frames, 10) << "the backdrop took many frames";
   for (int i = 0; i < 100; ++i) pieces.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
   EXPECT_NE(pieces.texture(item("Coin"), SDL_FLIP_NONE), nullptr) << "and the coin after it";
@@ -204,6 +257,40 @@ TEST_F(SpritesInPieces, ALargeSpriteIsMadeAcrossFramesAndShownOnlyComplete) {
   second_start.prepare_shown(*list_, projection(), screen_.scale);
   ASSERT_NE(second_start.texture(sky, SDL_FLIP_NONE), nullptr);
   EXPECT_TRUE(drawn(second_start.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "and as read from the disk";
+
+  // The kept raster takes longer to read than these frames have: it is read a band at a time.
+  SpriteCache read_ahead(renderer_, *list_, &disk);
+  frames = 0;
+  while (read_ahead.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
+    read_ahead.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  EXPECT_GT(frames, 3);
+  ASSERT_NE(read_ahead.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(read_ahead.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "and as read from the disk in bands";
+  EXPECT_EQ(entries(dir_ / "rasters"), 2) << "the sky's and the coin's, none written again";
+
+  // A damaged entry, found so only at its last band, is rasterized again and written anew.
+  fs::path largest;
+  for (const auto& entry : fs::directory_iterator(dir_ / "rasters")) {
+    if (largest.empty() || entry.file_size() > fs::file_size(largest)) largest = entry.path();
+  }
+  {
+    std::fstream f(largest, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(largest) / 2));
+    f.put('\x5a');
+  }
+  const std::string damaged = bytes_of(largest);
+  SpriteCache mended(renderer_, *list_, &disk);
+  frames = 0;
+  while (mended.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
+    mended.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  ASSERT_NE(mended.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(mended.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "a damaged entry is never shown";
+  EXPECT_NE(bytes_of(largest), damaged) << "and is made again";
+  EXPECT_TRUE(disk.read(largest.filename().string())) << "sound now";
 }
 
 // A frame that shows a sprite begun ahead finishes it before drawing; the pieces ahead did not

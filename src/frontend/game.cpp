@@ -79,8 +79,9 @@ bool Game::frame() {
     SDL_RenderPresent(window_.renderer());
   }
   // The sprites not shown yet are made in the frames after the first, in what is left of each one's
-  // share of time (the first frame is the start's).
-  if (!first_frame_) {
+  // share of time (the first frame is the start's), but not in one that saves: its commit waits for
+  // the disk, for a time no frame can plan for.
+  if (!first_frame_ && !store_.has_pending()) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
     painter_.prepare_ahead(scene_, std::min(std::max(kFrameWork - spent, kLeastAhead), kMostWork - spent));
   }

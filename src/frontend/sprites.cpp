@@ -97,14 +97,17 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCac
 struct SpriteCache::Making {
   Need need;
   std::string key;  // its entry in the disk cache
-  std::unique_ptr<SvgRaster> raster;  // until the raster is complete
-  SurfaceHandle surface;              // then the raster
+  std::optional<RasterCache::Reader> kept;  // the disk cache's raster being read, or
+  std::unique_ptr<SvgRaster> raster;        // the raster being made, until it is complete
+  SurfaceHandle surface;                    // the raster (complete once both are done)
   TextureHandle plain;                // its texture, filled `filled` rows at a time
   int filled = 0;
   bool plain_done = false;
   int flip = 1;  // the next mirrored copy to make
   TextureHandle mirrors[4];
-  double seconds = 0;  // spent on it so far
+  std::optional<RasterCache::Writer> entry;  // on disk, once the textures are made
+  bool from_disk = false;                   // the raster was the disk cache's
+  double seconds = 0;                       // spent on it so far
 };
 
 SpriteCache::~SpriteCache() = default;
@@ -268,19 +271,34 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     finish(s, need, nullptr, nullptr, std::move(problem), 0, rasterize_rate_);
     return true;
   };
-  if (!s.making) {
+  // The SVG read again and its rasterizing begun (the disk cache's raster was not to be had).
+  const auto begin_raster = [&](Making& m) {
     std::string problem;
     std::optional<SpriteFile> file = read_sprite_file(s.path, problem);
-    if (!file) return fail(problem);
-    s.svg = file->svg;
-    s.content = RasterCache::content_hash(file->bytes);
-    s.hashed = true;
+    if (file) {
+      s.svg = file->svg;
+      s.content = RasterCache::content_hash(file->bytes);
+      s.hashed = true;
+      m.key = RasterCache::key(s.content, need.width, need.height);
+      m.raster = SvgRaster::start(file->bytes, std::clamp(need.width, 1, kMaxSpriteSide),
+                                  std::clamp(need.height, 1, kMaxSpriteSide), problem);
+      if (!m.raster) problem = "cannot be read as an image (" + problem + ")";
+    }
+    return problem;
+  };
+  if (!s.making) {
     auto making = std::make_unique<Making>();
     making->need = need;
-    making->key = RasterCache::key(s.content, need.width, need.height);
-    making->raster = SvgRaster::start(file->bytes, std::clamp(need.width, 1, kMaxSpriteSide),
-                                      std::clamp(need.height, 1, kMaxSpriteSide), problem);
-    if (!making->raster) return fail("cannot be read as an image (" + problem + ")");
+    if (s.hashed && disk_ != nullptr) {
+      making->key = RasterCache::key(s.content, need.width, need.height);
+      making->kept = disk_->begin_read(making->key);
+      if (making->kept) making->surface = zeroed_surface(making->kept->width(), making->kept->height(), making->kept->format());
+      if (!making->surface) making->kept.reset();
+    }
+    if (!making->kept) {
+      const std::string problem = begin_raster(*making);
+      if (!making->raster) return fail(problem);
+    }
     s.making = std::move(making);
     in_pieces_ = &s;
   }
@@ -289,6 +307,19 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     m.seconds += spent();
     return false;
   };
+  if (m.kept) {
+    while (m.kept->rows_read() < m.surface->h) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.kept->read_rows(m.surface->pixels, 4 * kBandRows);
+    }
+    m.from_disk = m.kept->finish();
+    m.kept.reset();
+    if (!m.from_disk) {
+      m.surface.reset();
+      const std::string problem = begin_raster(m);
+      if (!m.raster) return fail(problem);
+    }
+  }
   if (m.raster) {
     if (!m.raster->advance(deadline)) return time_is_up();
     m.surface = m.raster->take();
@@ -296,7 +327,7 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     if (!m.surface) return fail("cannot be read as an image (" + sdl_error() + ")");
   }
   SDL_Surface& surface = *m.surface;
-  if (!m.plain_done && !takes_rgba32_) {
+  if (!m.plain_done && !(takes_rgba32_ && surface.format->format == SDL_PIXELFORMAT_RGBA32)) {
     m.plain = texture_of(renderer_, &surface);
     if (!m.plain) return fail("");
     m.plain_done = true;
@@ -322,13 +353,21 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     m.mirrors[m.flip] = mirrored(renderer_, &surface, m.flip);
   }
   // Kept on disk once complete, never a part of it.
-  if (disk_ != nullptr) disk_->write(m.key, surface);
+  if (disk_ != nullptr && !m.from_disk) {
+    if (!m.entry) m.entry.emplace(disk_->begin_write(m.key, surface));
+    while (m.entry->rows_written() < surface.h) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.entry->add_rows(surface, 4 * kBandRows);
+    }
+    m.entry->finish();
+  }
   for (int flip = 1; flip < 4; ++flip) {
     if ((need.flips & (1u << flip)) != 0) s.textures[flip] = std::move(m.mirrors[flip]);
   }
   const std::unique_ptr<Making> made = std::move(s.making);
   in_pieces_ = nullptr;
-  finish(s, need, std::move(made->plain), made->surface.get(), "", made->seconds + spent(), rasterize_rate_);
+  finish(s, need, std::move(made->plain), made->surface.get(), "", made->seconds + spent(),
+         made->from_disk ? cached_rate_ : rasterize_rate_);
   return true;
 }
 
@@ -366,11 +405,13 @@ void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projecti
     const bool larger = wants_larger(s, need);
     if (s.made && !larger) continue;
     all = false;
-    const double cost = expected_cost(s, need);
+    if (left() <= 0) continue;
+    const double cost = expected_cost(s, need);  // reads the file the first time
     const double time = left();
     if (time <= 0) continue;
-    if (s.svg && !on_disk(s, need)) {
-      // An SVG to rasterize is begun whatever its size, and goes on in the frames after.
+    if (s.svg && (!on_disk(s, need) || cost > time)) {
+      // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
+      // begun whatever its size, and goes on in the frames after.
       if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
     } else if (cost <= time) {
       make(s, need);

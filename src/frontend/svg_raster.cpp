@@ -177,6 +177,21 @@ void rasterize_row(SvgRaster::Nanosvg& n, int y, float scale) {
 
 }  // namespace
 
+SurfaceHandle zeroed_surface(int width, int height, std::uint32_t format) {
+  // Memory that the system gives zeroed, page by page as the rows are first written, instead of
+  // clearing megabytes at once; the surface owns it.
+  const std::size_t pitch = 4u * static_cast<std::size_t>(width);
+  void* pixels = SDL_calloc(pitch, static_cast<std::size_t>(height));
+  if (pixels == nullptr) return nullptr;
+  SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, static_cast<int>(pitch), format));
+  if (!surface) {
+    SDL_free(pixels);
+    return nullptr;
+  }
+  surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
+  return surface;
+}
+
 const char* SvgRaster::version() { return "nsvg-img2.6.3"; }
 
 std::unique_ptr<SvgRaster> SvgRaster::start(const std::string& svg, int width, int height, std::string& problem) {
@@ -205,16 +220,7 @@ std::unique_ptr<SvgRaster> SvgRaster::start(const std::string& svg, int width, i
     problem = "Couldn't parse SVG image";
     return nullptr;
   }
-  // Memory that the system gives zeroed, page by page as the rows are first written, instead of
-  // clearing megabytes at once; the surface owns it.
-  const std::size_t pitch = 4u * static_cast<std::size_t>(raster->width_);
-  void* pixels = SDL_calloc(pitch, static_cast<std::size_t>(raster->height_));
-  if (pixels != nullptr) {
-    raster->surface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, raster->width_, raster->height_, 32,
-                                                              static_cast<int>(pitch), SDL_PIXELFORMAT_RGBA32));
-    if (raster->surface_) raster->surface_->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
-    else SDL_free(pixels);
-  }
+  raster->surface_ = zeroed_surface(raster->width_, raster->height_, SDL_PIXELFORMAT_RGBA32);
   if (!raster->surface_) {
     problem = "has no memory for its " + std::to_string(raster->width_) + "x" + std::to_string(raster->height_) + " pixels";
     return nullptr;

@@ -56,4 +56,8 @@ class SvgRaster {
   int row_ = 0;
 };
 
+// A surface of `width` x `height` 4-byte pixels of `format`, rows packed, all zero, whose memory is
+// only touched when it is written; null when there is no memory for it.
+SurfaceHandle zeroed_surface(int width, int height, std::uint32_t format);
+
 }  // namespace boingy::frontend
