@@ -251,6 +251,7 @@ void RasterCache::Writer::add_rows(SDL_Surface& surface, int count) {
 }
 
 void RasterCache::Writer::finish() {
+  finished_ = true;
   if (!file_ || file_->finished) return;
   File& f = *file_;
   bool written = !f.failed && rows_ == static_cast<int>(f.header.height);

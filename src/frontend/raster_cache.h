@@ -59,6 +59,7 @@ class RasterCache {
     void add_rows(SDL_Surface& surface, int count);
     int rows_written() const;
     void finish();
+    bool finished() const { return finished_; }
 
    private:
     friend class RasterCache;
@@ -66,6 +67,7 @@ class RasterCache {
     explicit Writer(std::unique_ptr<File> file);
     std::unique_ptr<File> file_;
     int rows_ = 0;
+    bool finished_ = false;
   };
   Writer begin_write(const std::string& key, SDL_Surface& surface);
 

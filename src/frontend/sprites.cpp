@@ -353,14 +353,22 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     m.mirrors[m.flip] = mirrored(renderer_, &surface, m.flip);
   }
   // Kept on disk once complete, never a part of it.
+  // Each step that waits on the file system (making the file, putting it in place) is one of its own.
   if (disk_ != nullptr && !m.from_disk) {
-    if (!m.entry) m.entry.emplace(disk_->begin_write(m.key, surface));
+    if (!m.entry) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.entry.emplace(disk_->begin_write(m.key, surface));
+    }
     while (m.entry->rows_written() < surface.h) {
       if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
       m.entry->add_rows(surface, 4 * kBandRows);
     }
-    m.entry->finish();
+    if (!m.entry->finished()) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.entry->finish();
+    }
   }
+  if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
   for (int flip = 1; flip < 4; ++flip) {
     if ((need.flips & (1u << flip)) != 0) s.textures[flip] = std::move(m.mirrors[flip]);
   }
