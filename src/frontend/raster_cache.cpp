@@ -242,7 +242,8 @@ void RasterCache::Writer::add_rows(SDL_Surface& surface, int count) {
   const std::size_t row = 4u * static_cast<std::size_t>(surface.w);
   SDL_LockSurface(&surface);
   for (int y = rows_; y < rows_ + count && !file_->failed; ++y) {
-    const auto* pixels = static_cast<const unsigned char*>(surface.pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.pitch);
+    const auto* pixels =
+        static_cast<const unsigned char*>(surface.pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.pitch);
     file_->hash.add(pixels, row);
     file_->failed = !write_all(file_->fd, pixels, row);
   }

@@ -328,6 +328,8 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
   }
   SDL_Surface& surface = *m.surface;
   if (!m.plain_done && !(takes_rgba32_ && surface.format->format == SDL_PIXELFORMAT_RGBA32)) {
+    // A renderer without the raster's format: converted and filled whole, as a step of its own.
+    if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
     m.plain = texture_of(renderer_, &surface);
     if (!m.plain) return fail("");
     m.plain_done = true;
@@ -352,8 +354,8 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
     m.mirrors[m.flip] = mirrored(renderer_, &surface, m.flip);
   }
-  // Kept on disk once complete, never a part of it.
-  // Each step that waits on the file system (making the file, putting it in place) is one of its own.
+  // Kept on disk once complete, never a part of it; each step that waits on the file system (making
+  // the file, putting it in place) is one of its own.
   if (disk_ != nullptr && !m.from_disk) {
     if (!m.entry) {
       if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();

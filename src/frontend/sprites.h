@@ -18,9 +18,9 @@ namespace boingy::frontend {
 // The textures of a scene's sprite files, each made when it is first needed, at the size the scene
 // draws it on the output: every sprite a frame shows is made before that frame is drawn, and the
 // others are made ahead of need a few at a time in the frames after it, as far as each frame has
-// time left (prepare_ahead). An SVG too large for what a frame has left is made a piece at a time
-// across frames (its rows rasterized in bands, its texture filled in bands), and only shown once
-// complete: until then its objects are drawn as they were (the smaller texture, or the shape).
+// time left (prepare_ahead). An SVG made ahead is made a piece at a time across frames (its rows
+// rasterized in bands, its texture filled in bands, its raster kept on disk in bands), and shown only
+// once complete: until then its objects are drawn as they were (the smaller texture, or the shape).
 // An SVG is rasterized at the largest size the scene's looks draw it at
 // when it is made (a little beyond the drawn size never shows; far beyond it would only cost
 // memory), and again, larger, when the scene comes to draw it larger (a bigger window, a bigger
@@ -39,11 +39,11 @@ class SpriteCache {
   // `output_scale`: output pixels per logical pixel.
   void prepare_shown(const DrawList& list, const Projection& projection, float output_scale);
   // Makes sprites not made yet, and larger ones of those the scene now draws larger, within
-  // `seconds`: an SVG to rasterize goes on where the last frame left it, a piece at a time, until
-  // the time is up; a PNG or a raster kept on disk is made whole when its expected cost fits. Never
-  // works for longer than that on purpose but for the piece under way (a row); a PNG or a kept
-  // raster too costly for any frame's time is made when it is shown (or, grown, after a second of
-  // waiting).
+  // `seconds`: one SVG at a time goes on where the last frame left it, a piece at a time (its rows
+  // rasterized, or its kept raster read, a band at a time) until the time is up; a PNG, or a kept
+  // raster whose expected cost fits, is made whole. Never works for longer than that on purpose but
+  // for the piece under way; a PNG too costly for any frame's time is made when it is shown (or,
+  // mirrored anew, after a second of waiting).
   void prepare_ahead(const DrawList& list, const Projection& projection, float output_scale, double seconds);
   // How many times sprites have been worked on so far: made whole, given up on, or a piece of one
   // made; larger ones made again included.
@@ -78,7 +78,7 @@ class SpriteCache {
     unsigned flips = 0;  // a bit for each way it is mirrored: those it has copies for, once made
     int waited = 0;      // frames a larger one has waited for time
     TextureHandle textures[4];  // by flip
-    std::unique_ptr<Making> making;  // an SVG's raster made a piece at a time, until complete
+    std::unique_ptr<Making> making;  // an SVG made (or read) a piece at a time, until complete
   };
   struct Need {
     int width = 0;
