@@ -10,13 +10,14 @@ namespace boingy::frontend {
 namespace {
 
 // Making sprites ahead of need fills a frame's work up to kFrameWork (seconds), well inside a 60 Hz
-// frame. A frame whose own work is past that still gets kLeastAhead, so that a slow renderer's
-// frames make the sprites in the end too, but never beyond kMostWork in all: a frame that makes
-// sprites stays under 8 ms of work however slow the renderer (an SVG is made a row at a time, see
-// SpriteCache::prepare_ahead; a step that waits on the disk may take a few tenths of a millisecond
-// past its time), and one whose own work is past kMostWork makes none.
-constexpr double kFrameWork = 0.004;
-constexpr double kLeastAhead = 0.001;
+// frame and within a phone's share of one. A frame whose own work is past that still gets
+// kLeastAhead, so that a slow renderer's frames make the sprites in the end too, but never beyond
+// kMostWork in all: a frame that makes sprites stays under 8 ms of work however slow the renderer
+// (an SVG is made a row at a time, see SpriteCache::prepare_ahead; a step that waits on the disk
+// may take a few tenths of a millisecond past its time), and one whose own work is past kMostWork
+// makes none. A large SVG so takes many frames: it is shown once complete.
+constexpr double kFrameWork = 0.0015;
+constexpr double kLeastAhead = 0.0005;
 constexpr double kMostWork = 0.0065;
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has

@@ -370,7 +370,6 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
       m.entry->finish();
     }
   }
-  if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
   for (int flip = 1; flip < 4; ++flip) {
     if ((need.flips & (1u << flip)) != 0) s.textures[flip] = std::move(m.mirrors[flip]);
   }
