@@ -10,12 +10,15 @@ namespace boingy::frontend {
 namespace {
 
 // Making sprites ahead of need fills a frame's work up to kFrameWork (seconds), well inside a 60 Hz
-// frame and with room for a sprite that takes longer than expected. A frame whose own work is past
-// that still gets kLeastAhead while it stays under kMostWork, so that a slow renderer's frames make
-// the sprites in the end too, without dropping one.
-constexpr double kFrameWork = 0.004;
-constexpr double kLeastAhead = 0.001;
-constexpr double kMostWork = 0.012;
+// frame and within a phone's share of one. A frame whose own work is past that still gets
+// kLeastAhead, so that a slow renderer's frames make the sprites in the end too, but never beyond
+// kMostWork in all: a frame that makes sprites stays under 8 ms of work however slow the renderer
+// (an SVG is made a row at a time, see SpriteCache::prepare_ahead; a step that waits on the disk
+// may take a few tenths of a millisecond past its time), and one whose own work is past kMostWork
+// makes none. A large SVG so takes many frames: it is shown once complete.
+constexpr double kFrameWork = 0.0015;
+constexpr double kLeastAhead = 0.0005;
+constexpr double kMostWork = 0.0065;
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
 // its up, whatever letter the layout prints on it).
@@ -83,10 +86,11 @@ bool Game::frame() {
     SDL_RenderPresent(window_.renderer());
   }
   // The sprites not shown yet are made in the frames after the first, in what is left of each one's
-  // share of time (the first frame is the start's).
-  if (!first_frame_) {
+  // share of time (the first frame is the start's), but not in one that saves: its commit waits for
+  // the disk, for a time no frame can plan for.
+  if (!first_frame_ && !store_.has_pending()) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
-    painter_.prepare_ahead(scene_, spent + kLeastAhead < kFrameWork ? kFrameWork - spent : spent < kMostWork ? kLeastAhead : 0);
+    painter_.prepare_ahead(scene_, std::min(std::max(kFrameWork - spent, kLeastAhead), kMostWork - spent));
   }
   first_frame_ = false;
   prepared_sprites_ = painter_.sprite_preparations() != made;

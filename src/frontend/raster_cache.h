@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,6 +46,56 @@ class RasterCache {
   bool read_into(const std::string& key, const Place& place);
   // Keeps `surface` (32 bits a pixel) for `key`; a failure only means it is not kept.
   void write(const std::string& key, SDL_Surface& surface);
+
+  // The same a band of rows at a time: the entry is there only once finished with every row;
+  // a writer dropped before leaves nothing. A writer of a cache that is off, or that could not
+  // begin, takes the rows and keeps nothing.
+  class Writer {
+   public:
+    Writer(Writer&&) noexcept;
+    Writer& operator=(Writer&&) noexcept;
+    ~Writer();
+    // Writes the next `count` rows of `surface`, the one it was begun for.
+    void add_rows(SDL_Surface& surface, int count);
+    int rows_written() const;
+    void finish();
+    bool finished() const { return finished_; }
+
+   private:
+    friend class RasterCache;
+    struct File;
+    explicit Writer(std::unique_ptr<File> file);
+    std::unique_ptr<File> file_;
+    int rows_ = 0;
+    bool finished_ = false;
+  };
+  Writer begin_write(const std::string& key, SDL_Surface& surface);
+
+  // An entry read a band of rows at a time; null when there is none, or its header is unsound.
+  class Reader {
+   public:
+    Reader(Reader&&) noexcept;
+    Reader& operator=(Reader&&) noexcept;
+    ~Reader();
+    // The raster's size and SDL pixel format, as the entry gives them.
+    int width() const;
+    int height() const;
+    std::uint32_t format() const;
+    // Reads the next `count` rows into `pixels`, width x height 4-byte pixels with rows packed.
+    void read_rows(void* pixels, int count);
+    int rows_read() const { return rows_; }
+    // Whether every row was read and the checksum holds; if not, the entry is removed (what was
+    // read is then no raster).
+    bool finish();
+
+   private:
+    friend class RasterCache;
+    struct File;
+    explicit Reader(std::unique_ptr<File> file);
+    std::unique_ptr<File> file_;
+    int rows_ = 0;
+  };
+  std::optional<Reader> begin_read(const std::string& key);
 
   static constexpr std::uintmax_t kMaxBytes = 64u << 20;
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <unordered_set>
+#include <memory>
 
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include "frontend/svg_raster.h"
 
 namespace boingy::frontend {
 
@@ -54,91 +56,6 @@ std::optional<std::string> check_png_header(const std::string& bytes, int& width
   return std::nullopt;
 }
 
-// SDL_image 2.6 returns from an SVG whose size comes out as nothing ("Couldn't parse SVG image")
-// without freeing the document it parsed. While one SVG is read, SDL's allocator notes what this
-// thread allocates and has not freed, so that what a failed read leaves behind can be freed.
-// The hooks only pass calls on to SDL's own functions, so memory from either side may be freed by
-// the other.
-class SdlAllocationWatch {
- public:
-  SdlAllocationWatch() {
-    // SDL keeps a thread's error message in memory of its own, made on first use: make it now, so
-    // that it is not taken for what the read left behind.
-    SDL_ClearError();
-    if (watching_ != nullptr) return;
-    SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
-    if (SDL_SetMemoryFunctions(on_malloc, on_calloc, on_realloc, on_free) != 0) return;
-    watching_ = this;
-    thread_ = SDL_ThreadID();
-  }
-  ~SdlAllocationWatch() {
-    if (watching_ != this) return;
-    SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_);
-    watching_ = nullptr;
-  }
-  SdlAllocationWatch(const SdlAllocationWatch&) = delete;
-  SdlAllocationWatch& operator=(const SdlAllocationWatch&) = delete;
-
-  void free_what_is_left() {
-    if (watching_ != this) return;
-    for (void* p : live_) free_(p);
-    live_.clear();
-  }
-
- private:
-  static bool mine() { return watching_ != nullptr && SDL_ThreadID() == thread_; }
-  static void note(void* p) {
-    if (p == nullptr || !mine()) return;
-    try {
-      watching_->live_.insert(p);
-    } catch (...) {
-      // Out of memory: the block is not noted, and at worst stays allocated.
-    }
-  }
-  static void* SDLCALL on_malloc(size_t size) {
-    void* p = malloc_(size);
-    note(p);
-    return p;
-  }
-  static void* SDLCALL on_calloc(size_t count, size_t size) {
-    void* p = calloc_(count, size);
-    note(p);
-    return p;
-  }
-  static void* SDLCALL on_realloc(void* old, size_t size) {
-    // A block made before the watch began is not the read's to free, whatever becomes of it.
-    const bool noted = old == nullptr || (mine() && watching_->live_.count(old) > 0);
-    void* p = realloc_(old, size);
-    if (noted && p != nullptr) {
-      if (old != nullptr) watching_->live_.erase(old);
-      note(p);
-    }
-    return p;
-  }
-  static void SDLCALL on_free(void* p) {
-    if (p != nullptr && watching_ != nullptr) watching_->live_.erase(p);
-    free_(p);
-  }
-
-  static inline SdlAllocationWatch* watching_ = nullptr;
-  static inline SDL_threadID thread_ = 0;
-  static inline SDL_malloc_func malloc_ = nullptr;
-  static inline SDL_calloc_func calloc_ = nullptr;
-  static inline SDL_realloc_func realloc_ = nullptr;
-  static inline SDL_free_func free_ = nullptr;
-  std::unordered_set<void*> live_;
-};
-
-SurfaceHandle rasterize_svg(const std::string& bytes, int width, int height) {
-  SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (memory == nullptr) return nullptr;
-  SdlAllocationWatch watch;
-  SurfaceHandle surface(IMG_LoadSizedSVG_RW(memory, width, height));
-  if (!surface) watch.free_what_is_left();
-  SDL_RWclose(memory);
-  return surface;
-}
-
 }  // namespace
 
 std::optional<SpriteFile> read_sprite_file(const fs::path& path, std::string& problem) {
@@ -173,8 +90,16 @@ std::optional<SpriteFile> read_sprite_file(const fs::path& path, std::string& pr
 SurfaceHandle decode_sprite(const SpriteFile& file, int width, int height, std::string& problem) {
   SurfaceHandle surface;
   if (file.svg) {
-    surface = rasterize_svg(file.bytes, std::clamp(width, 1, kMaxSpriteSide), std::clamp(height, 1, kMaxSpriteSide));
-  } else if (SDL_RWops* memory = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()))) {
+    std::string reason;
+    if (std::unique_ptr<SvgRaster> raster =
+            SvgRaster::start(file.bytes, std::clamp(width, 1, kMaxSpriteSide), std::clamp(height, 1, kMaxSpriteSide), reason)) {
+      raster->advance(UINT64_MAX);
+      surface = raster->take();
+    }
+    if (!surface) problem = "cannot be read as an image (" + (reason.empty() ? std::string(SDL_GetError()) : reason) + ")";
+    return surface;
+  }
+  if (SDL_RWops* memory = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()))) {
     // The PNG decoder alone: the header was checked as a PNG's.
     surface.reset(IMG_LoadPNG_RW(memory));
     SDL_RWclose(memory);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontend/sprite_file.h"
+#include "frontend/svg_raster.h"
 
 namespace boingy::frontend {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr float kGrowthSlack = 1.0f / 16;
 // Frames a larger raster waits for a frame with time enough before it is made all the same.
 constexpr int kMaxWait = 60;
+// Rows of a texture filled at a time when it is filled in bands.
+constexpr int kBandRows = 16;
 
 double now_seconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -60,9 +63,15 @@ int flip_of(Vec3 world_scale) {
 }
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCache* disk)
-    : renderer_(renderer), disk_(disk), mirrors_by_copying_(false) {
+    : renderer_(renderer), disk_(disk), mirrors_by_copying_(false), takes_rgba32_(false) {
   SDL_RendererInfo info{};
-  mirrors_by_copying_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strcmp(info.name, "software") == 0;
+  const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
+  mirrors_by_copying_ = known && info.name != nullptr && std::strcmp(info.name, "software") == 0;
+  // SDL_CreateTextureFromSurface keeps a surface's own format when the renderer has it, and then
+  // only copies the pixels: a texture of that format filled band by band is the same texture.
+  for (Uint32 i = 0; known && i < info.num_texture_formats; ++i) {
+    if (info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32) takes_rgba32_ = true;
+  }
   const std::vector<Drawable>& items = list.items();
   std::map<std::filesystem::path, std::size_t> index;
   std::vector<std::size_t> item_index(items.size(), SIZE_MAX);
@@ -84,6 +93,24 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCac
   }
   for (Sprite& s : sprites_) by_path_.emplace(s.path, &s);
 }
+
+struct SpriteCache::Making {
+  Need need;
+  std::string key;  // its entry in the disk cache
+  std::optional<RasterCache::Reader> kept;  // the disk cache's raster being read, or
+  std::unique_ptr<SvgRaster> raster;        // the raster being made, until it is complete
+  SurfaceHandle surface;                    // the raster (complete once both are done)
+  TextureHandle plain;                // its texture, filled `filled` rows at a time
+  int filled = 0;
+  bool plain_done = false;
+  int flip = 1;  // the next mirrored copy to make
+  TextureHandle mirrors[4];
+  std::optional<RasterCache::Writer> entry;  // on disk, once the textures are made
+  bool from_disk = false;                   // the raster was the disk cache's
+  double seconds = 0;                       // spent on it so far
+};
+
+SpriteCache::~SpriteCache() = default;
 
 SDL_Texture* SpriteCache::find(const std::filesystem::path& path, int flip) const {
   auto it = by_path_.find(path);
@@ -115,6 +142,7 @@ bool SpriteCache::wants_larger(const Sprite& s, const Need& need) const {
 double SpriteCache::expected_cost(Sprite& s, const Need& need) {
   if (!s.hashed) {
     s.hashed = true;
+    ++preparations_;  // reading the file is work done for it
     std::string problem;
     if (std::optional<SpriteFile> file = read_sprite_file(s.path, problem)) {
       s.svg = file->svg;
@@ -127,8 +155,12 @@ double SpriteCache::expected_cost(Sprite& s, const Need& need) {
   }
   if (!s.svg) return decode_rate_ * s.width * s.height;
   const double pixels = static_cast<double>(need.width) * need.height;
-  if (disk_ != nullptr && disk_->has(RasterCache::key(s.content, need.width, need.height))) return cached_rate_ * pixels;
+  if (on_disk(s, need)) return cached_rate_ * pixels;
   return rasterize_rate_ * pixels;
+}
+
+bool SpriteCache::on_disk(const Sprite& s, const Need& need) const {
+  return disk_ != nullptr && disk_->has(RasterCache::key(s.content, need.width, need.height));
 }
 
 TextureHandle SpriteCache::read_streamed(const std::string& key, SurfaceHandle& view) {
@@ -190,6 +222,18 @@ void SpriteCache::make(Sprite& s, const Need& need) {
   }
   SDL_Texture* to_unlock = streamed.get();
   TextureHandle plain = streamed ? std::move(streamed) : texture_of(renderer_, surface.get());
+  if (plain) {
+    for (int flip = 1; flip < 4; ++flip) {
+      if ((need.flips & (1u << flip)) != 0) s.textures[flip] = mirrored(renderer_, surface.get(), flip);
+    }
+  }
+  if (to_unlock != nullptr) SDL_UnlockTexture(to_unlock);
+  double& rate = !s.svg ? decode_rate_ : from_disk ? cached_rate_ : rasterize_rate_;
+  finish(s, need, std::move(plain), surface.get(), std::move(problem), now_seconds() - start, rate);
+}
+
+void SpriteCache::finish(Sprite& s, const Need& need, TextureHandle plain, SDL_Surface* surface, std::string problem,
+                         double seconds, double& rate) {
   if (!plain) {
     if (s.made) return;  // a larger one could not be made: the one there is stays
     s.made = s.failed = true;
@@ -200,24 +244,140 @@ void SpriteCache::make(Sprite& s, const Need& need) {
   s.textures[0] = std::move(plain);
   s.flips = 1;
   for (int flip = 1; flip < 4; ++flip) {
-    s.textures[flip].reset();
-    if ((need.flips & (1u << flip)) == 0) continue;
-    s.textures[flip] = mirrored(renderer_, surface.get(), flip);
+    if ((need.flips & (1u << flip)) == 0) s.textures[flip].reset();
     if (s.textures[flip]) s.flips |= 1u << flip;
   }
-  if (to_unlock != nullptr) SDL_UnlockTexture(to_unlock);
   s.made = true;
   s.waited = 0;
   // An SVG is rasterized at its own shape within the size asked: the size asked is what was made.
   s.width = s.svg ? need.width : surface->w;
   s.height = s.svg ? need.height : surface->h;
-  const double pixels = static_cast<double>(surface->w) * surface->h;
-  surface.reset();
   // What it took, for the next expectation: an even mix of the last measure and those before, but
   // never below the last, so that a machine that slows down is believed at once.
-  const double rate = (now_seconds() - start) / pixels;
-  double& kept = !s.svg ? decode_rate_ : from_disk ? cached_rate_ : rasterize_rate_;
-  kept = std::max(rate, (kept + rate) / 2);
+  const double pixels = static_cast<double>(surface->w) * surface->h;
+  const double measured = seconds / pixels;
+  rate = std::max(measured, (rate + measured) / 2);
+}
+
+bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t deadline) {
+  const std::uint64_t start = SDL_GetPerformanceCounter();
+  ++preparations_;
+  const auto spent = [start] {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  const auto fail = [&](std::string problem) {
+    s.making.reset();
+    if (in_pieces_ == &s) in_pieces_ = nullptr;
+    finish(s, need, nullptr, nullptr, std::move(problem), 0, rasterize_rate_);
+    return true;
+  };
+  // The SVG read again and its rasterizing begun (the disk cache's raster was not to be had).
+  const auto begin_raster = [&](Making& m) {
+    std::string problem;
+    std::optional<SpriteFile> file = read_sprite_file(s.path, problem);
+    if (file) {
+      s.svg = file->svg;
+      s.content = RasterCache::content_hash(file->bytes);
+      s.hashed = true;
+      m.key = RasterCache::key(s.content, need.width, need.height);
+      m.raster = SvgRaster::start(file->bytes, std::clamp(need.width, 1, kMaxSpriteSide),
+                                  std::clamp(need.height, 1, kMaxSpriteSide), problem);
+      if (!m.raster) problem = "cannot be read as an image (" + problem + ")";
+    }
+    return problem;
+  };
+  if (!s.making) {
+    auto making = std::make_unique<Making>();
+    making->need = need;
+    if (s.hashed && disk_ != nullptr) {
+      making->key = RasterCache::key(s.content, need.width, need.height);
+      making->kept = disk_->begin_read(making->key);
+      if (making->kept) making->surface = zeroed_surface(making->kept->width(), making->kept->height(), making->kept->format());
+      if (!making->surface) making->kept.reset();
+    }
+    if (!making->kept) {
+      const std::string problem = begin_raster(*making);
+      if (!making->raster) return fail(problem);
+    }
+    s.making = std::move(making);
+    in_pieces_ = &s;
+  }
+  Making& m = *s.making;
+  const auto time_is_up = [&] {
+    m.seconds += spent();
+    return false;
+  };
+  if (m.kept) {
+    while (m.kept->rows_read() < m.surface->h) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.kept->read_rows(m.surface->pixels, 4 * kBandRows);
+    }
+    m.from_disk = m.kept->finish();
+    m.kept.reset();
+    if (!m.from_disk) {
+      m.surface.reset();
+      const std::string problem = begin_raster(m);
+      if (!m.raster) return fail(problem);
+    }
+  }
+  if (m.raster) {
+    if (!m.raster->advance(deadline)) return time_is_up();
+    m.surface = m.raster->take();
+    m.raster.reset();
+    if (!m.surface) return fail("cannot be read as an image (" + sdl_error() + ")");
+  }
+  SDL_Surface& surface = *m.surface;
+  if (!m.plain_done && !(takes_rgba32_ && surface.format->format == SDL_PIXELFORMAT_RGBA32)) {
+    // A renderer without the raster's format: converted and filled whole, as a step of its own.
+    if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+    m.plain = texture_of(renderer_, &surface);
+    if (!m.plain) return fail("");
+    m.plain_done = true;
+  }
+  while (!m.plain_done) {
+    if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+    if (!m.plain) {
+      m.plain.reset(SDL_CreateTexture(renderer_, surface.format->format, SDL_TEXTUREACCESS_STATIC, surface.w, surface.h));
+      if (!m.plain) return fail("");
+      SDL_SetTextureBlendMode(m.plain.get(), SDL_BLENDMODE_BLEND);
+    }
+    const SDL_Rect band{0, m.filled, surface.w, std::min(kBandRows, surface.h - m.filled)};
+    if (SDL_UpdateTexture(m.plain.get(), &band, static_cast<const Uint8*>(surface.pixels) + band.y * surface.pitch,
+                          surface.pitch) != 0) {
+      return fail("");
+    }
+    m.filled += band.h;
+    m.plain_done = m.filled == surface.h;
+  }
+  for (; m.flip < 4; ++m.flip) {
+    if ((need.flips & (1u << m.flip)) == 0) continue;
+    if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+    m.mirrors[m.flip] = mirrored(renderer_, &surface, m.flip);
+  }
+  // Kept on disk once complete, never a part of it; each step that waits on the file system (making
+  // the file, putting it in place) is one of its own.
+  if (disk_ != nullptr && !m.from_disk) {
+    if (!m.entry) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.entry.emplace(disk_->begin_write(m.key, surface));
+    }
+    while (m.entry->rows_written() < surface.h) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.entry->add_rows(surface, 4 * kBandRows);
+    }
+    if (!m.entry->finished()) {
+      if (SDL_GetPerformanceCounter() >= deadline) return time_is_up();
+      m.entry->finish();
+    }
+  }
+  for (int flip = 1; flip < 4; ++flip) {
+    if ((need.flips & (1u << flip)) != 0) s.textures[flip] = std::move(m.mirrors[flip]);
+  }
+  const std::unique_ptr<Making> made = std::move(s.making);
+  in_pieces_ = nullptr;
+  finish(s, need, std::move(made->plain), made->surface.get(), "", made->seconds + spent(),
+         made->from_disk ? cached_rate_ : rasterize_rate_);
+  return true;
 }
 
 void SpriteCache::prepare_shown(const DrawList& list, const Projection& projection, float output_scale) {
@@ -227,7 +387,9 @@ void SpriteCache::prepare_shown(const DrawList& list, const Projection& projecti
     Sprite* s = of_item_[i];
     if (s == nullptr || s->made || !items[i].object->visible()) continue;
     if (!drawn_rect(items[i], projection).overlaps(screen)) continue;
-    make(*s, need_of(*s, list, projection, output_scale));
+    // One begun ahead is completed now, at the size it was begun at.
+    if (s->making) make_in_pieces(*s, s->making->need, UINT64_MAX);
+    else make(*s, need_of(*s, list, projection, output_scale));
   }
 }
 
@@ -236,16 +398,31 @@ void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projecti
   // Once everything is made, only a change of size can bring work: looked for now and then.
   if (all_made_ && ++calls_since_look_ < kLookEvery) return;
   calls_since_look_ = 0;
-  const double deadline = now_seconds() + seconds;
+  const std::uint64_t deadline =
+      SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+  const auto left = [deadline] {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    return now >= deadline ? 0.0 : static_cast<double>(deadline - now) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  // The one under way goes on first: one at a time is made in pieces.
+  if (in_pieces_ != nullptr) make_in_pieces(*in_pieces_, in_pieces_->making->need, deadline);
   bool forced = false;
-  bool all = true;
+  bool all = in_pieces_ == nullptr;
   for (Sprite& s : sprites_) {
-    if (s.failed) continue;
+    if (s.failed || s.making) continue;
     const Need need = need_of(s, list, projection, output_scale);
     const bool larger = wants_larger(s, need);
     if (s.made && !larger) continue;
     all = false;
-    if (expected_cost(s, need) <= deadline - now_seconds()) {
+    if (left() <= 0) continue;
+    const double cost = expected_cost(s, need);  // reads the file the first time
+    const double time = left();
+    if (time <= 0) continue;
+    if (s.svg && (!on_disk(s, need) || cost > time)) {
+      // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
+      // begun whatever its size, and goes on in the frames after.
+      if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
+    } else if (cost <= time) {
       make(s, need);
     } else if (larger && !forced && ++s.waited > kMaxWait) {
       // No frame has had time for it: a blurred sprite must not stay so for good.

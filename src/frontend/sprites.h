@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ namespace boingy::frontend {
 // The textures of a scene's sprite files, each made when it is first needed, at the size the scene
 // draws it on the output: every sprite a frame shows is made before that frame is drawn, and the
 // others are made ahead of need a few at a time in the frames after it, as far as each frame has
-// time left (prepare_ahead). An SVG is rasterized at the largest size the scene's looks draw it at
+// time left (prepare_ahead). An SVG made ahead is made a piece at a time across frames (its rows
+// rasterized in bands, its texture filled in bands, its raster kept on disk in bands), and shown only
+// once complete: until then its objects are drawn as they were (the smaller texture, or the shape).
+// An SVG is rasterized at the largest size the scene's looks draw it at
 // when it is made (a little beyond the drawn size never shows; far beyond it would only cost
 // memory), and again, larger, when the scene comes to draw it larger (a bigger window, a bigger
 // scale); until then the smaller texture is drawn scaled up. Rasters are kept in a RasterCache on
@@ -27,16 +31,22 @@ class SpriteCache {
  public:
   // `disk`: where rasters are kept between starts, or null.
   SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCache* disk);
+  ~SpriteCache();
+  SpriteCache(const SpriteCache&) = delete;
+  SpriteCache& operator=(const SpriteCache&) = delete;
 
   // Makes every sprite that a shown object overlapping the screen draws and that is not made yet;
   // `output_scale`: output pixels per logical pixel.
   void prepare_shown(const DrawList& list, const Projection& projection, float output_scale);
-  // Makes sprites not made yet, and larger ones of those the scene now draws larger, while the
-  // expected cost of the next fits in `seconds`. Never blocks for longer than that on purpose; a
-  // sprite too costly for any frame's time is made when it is shown (or, grown, after a second of
-  // waiting).
+  // Makes sprites not made yet, and larger ones of those the scene now draws larger, within
+  // `seconds`: one SVG at a time goes on where the last frame left it, a piece at a time (its rows
+  // rasterized, or its kept raster read, a band at a time) until the time is up; a PNG, or a kept
+  // raster whose expected cost fits, is made whole. Never works for longer than that on purpose but
+  // for the piece under way; a PNG too costly for any frame's time is made when it is shown (or,
+  // mirrored anew, after a second of waiting).
   void prepare_ahead(const DrawList& list, const Projection& projection, float output_scale, double seconds);
-  // How many sprites have been made (or given up on) so far, larger ones made again included.
+  // How many times sprites have been worked on so far: made whole, given up on, or a piece of one
+  // made; larger ones made again included.
   std::uint64_t preparations() const { return preparations_; }
 
   // The texture for `path`, or null when it could not be made (or is not made yet).
@@ -54,6 +64,7 @@ class SpriteCache {
   }
 
  private:
+  struct Making;  // the state of a sprite made a piece at a time
   struct Sprite {
     std::filesystem::path path;
     std::vector<std::size_t> users;  // the draw list's items that draw it
@@ -67,6 +78,7 @@ class SpriteCache {
     unsigned flips = 0;  // a bit for each way it is mirrored: those it has copies for, once made
     int waited = 0;      // frames a larger one has waited for time
     TextureHandle textures[4];  // by flip
+    std::unique_ptr<Making> making;  // an SVG made (or read) a piece at a time, until complete
   };
   struct Need {
     int width = 0;
@@ -76,9 +88,18 @@ class SpriteCache {
 
   Need need_of(const Sprite& s, const DrawList& list, const Projection& projection, float output_scale) const;
   bool wants_larger(const Sprite& s, const Need& need) const;
+  // Whether the disk cache has `s`'s raster at `need` (an SVG, hashed).
+  bool on_disk(const Sprite& s, const Need& need) const;
   // Seconds making `s` at `need` is expected to take.
   double expected_cost(Sprite& s, const Need& need);
   void make(Sprite& s, const Need& need);
+  // Makes `s` at `need` from its SVG, a piece at a time until SDL's performance counter reaches
+  // `deadline` (or whole): the raster, then the texture, then the mirrored copies and the disk
+  // cache's entry; its textures are replaced only once all is done. True once done.
+  bool make_in_pieces(Sprite& s, const Need& need, std::uint64_t deadline);
+  // The end of making `s`: what was made is kept, or the failure reported.
+  void finish(Sprite& s, const Need& need, TextureHandle plain, SDL_Surface* surface, std::string problem,
+              double seconds, double& rate);
   // A streaming texture holding the disk cache's raster for `key`, still locked, with `view` a
   // surface over its pixels; null when there is no sound entry.
   TextureHandle read_streamed(const std::string& key, SurfaceHandle& view);
@@ -86,10 +107,12 @@ class SpriteCache {
   SDL_Renderer* renderer_;
   RasterCache* disk_;
   bool mirrors_by_copying_;  // the software renderer
+  bool takes_rgba32_;        // it has textures of the rasterizer's own format
   std::vector<Sprite> sprites_;
   std::vector<Sprite*> of_item_;  // by draw list item: its sprite, or null
   std::map<std::filesystem::path, Sprite*> by_path_;
   std::uint64_t preparations_ = 0;
+  Sprite* in_pieces_ = nullptr;  // the one being made a piece at a time, if any
   bool all_made_ = false;  // and none wanted larger when last looked at
   int calls_since_look_ = 0;
   static constexpr int kLookEvery = 30;

@@ -1,0 +1,316 @@
+// Sprites made a piece at a time: the SVG rasterizer cut into pieces against SDL_image's own loader,
+// and the sprite cache making a large sprite across frames on SDL's software renderer (no display).
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "app/game_components.h"
+#include "boingy_process.h"
+#include "engine/log.h"
+#include "engine/memory_store.h"
+#include "engine/scene_loader.h"
+#include "frontend/draw_list.h"
+#include "frontend/raster_cache.h"
+#include "frontend/sprite_file.h"
+#include "frontend/sprites.h"
+#include "frontend/svg_raster.h"
+#include "platform/calendar.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace boingy;
+using namespace boingy::frontend;
+
+const fs::path kSprites = fs::path(BOINGY_SOURCE_DIR) / "assets/scenes/sprites";
+
+std::string read_text(const fs::path& path) {
+  std::string problem;
+  const std::optional<SpriteFile> file = read_sprite_file(path, problem);
+  return file ? file->bytes : std::string();
+}
+
+// The raster's pixels as RGBA bytes, rows packed; empty for none.
+std::vector<Uint8> pixels_of(SDL_Surface* surface) {
+  if (surface == nullptr) return {};
+  SurfaceHandle rgba(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
+  std::vector<Uint8> out;
+  for (int y = 0; y < rgba->h; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+    out.insert(out.end(), row, row + 4 * rgba->w);
+  }
+  return out;
+}
+
+// The entries a raster cache's folder holds (not the files being written).
+int entries(const fs::path& folder) {
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().extension() == ".raster" ? 1 : 0;
+  return n;
+}
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What SDL_image's SVG loader makes of `svg` at `width` x `height`, all at once.
+SurfaceHandle whole(const std::string& svg, int width, int height) {
+  SDL_RWops* memory = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SurfaceHandle surface(IMG_LoadSizedSVG_RW(memory, width, height));
+  SDL_RWclose(memory);
+  return surface;
+}
+
+// Cut as finely as it can be (one piece a call: the deadline is always past), as coarsely (one
+// call), and in between, the rasterizer's pixels are SDL_image's, byte for byte: fills, strokes,
+// gradients, opacity, and the last passes' rows that read their neighbours'. The sizes are the
+// backdrops' in a 1152x648 window and drawn larger, a sprite's odd one, and one pixel.
+TEST(SvgRaster, InPiecesOrWholeItsPixelsAreThoseOfSdlImage) {
+  struct Case {
+    const char* file;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"background_sky.svg", 1152, 648}, {"background_castle.svg", 1557, 875}, {"castle.svg", 401, 333},
+      {"hero_default.svg", 83, 83},      {"platform_stone.svg", 157, 33},      {"finish_flag.svg", 61, 97},
+      {"button_normal.svg", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string svg = read_text(kSprites / c.file);
+    ASSERT_FALSE(svg.empty());
+    const SurfaceHandle expected = whole(svg, c.width, c.height);
+    ASSERT_TRUE(expected) << IMG_GetError();
+    const std::vector<Uint8> want = pixels_of(expected.get());
+    for (const std::uint64_t per_call : {std::uint64_t{0}, SDL_GetPerformanceFrequency() / 2000, UINT64_MAX}) {
+      std::string problem;
+      std::unique_ptr<SvgRaster> raster = SvgRaster::start(svg, c.width, c.height, problem);
+      ASSERT_TRUE(raster) << problem;
+      EXPECT_EQ(raster->width(), expected->w);
+      EXPECT_EQ(raster->height(), expected->h);
+      int calls = 0;
+      for (bool done = false; !done; ++calls) {
+        EXPECT_FALSE(raster->take()) << "nothing is given before it is complete";
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        done = raster->advance(per_call == UINT64_MAX ? UINT64_MAX : per_call == 0 ? 0 : now + per_call);
+      }
+      if (per_call == 0) {
+        EXPECT_GT(calls, expected->h) << "a row of a shape at most each call";
+      } else if (per_call == UINT64_MAX) {
+        EXPECT_EQ(calls, 1);
+      }
+      const SurfaceHandle made = raster->take();
+      ASSERT_TRUE(made);
+      EXPECT_TRUE(pixels_of(made.get()) == want) << "pieces of " << per_call << " ticks";
+    }
+  }
+}
+
+TEST(SvgRaster, AnSvgWithoutASizeOrNotAnSvgIsRefusedWithTheReason) {
+  for (const char* text : {"", "<svg xmlns='http://www.w3.org/2000/svg'></svg>", "not an svg at all", "<svg width='0' height='10'/>"}) {
+    std::string problem;
+    EXPECT_FALSE(SvgRaster::start(text, 10, 10, problem)) << text;
+    EXPECT_EQ(problem, "Couldn't parse SVG image") << text;
+  }
+}
+
+// An entry written a few rows at a time is the file written at once, byte for byte, and reads back
+// as the same pixels; one given up on before its last row leaves nothing, not even its temporary.
+TEST(RasterCacheWriter, AnEntryWrittenInBandsIsTheOneWrittenWhole) {
+  const fs::path dir = testing_support::make_temp_dir("boingy-writer");
+  std::string problem;
+  std::unique_ptr<SvgRaster> raster = SvgRaster::start(read_text(kSprites / "castle.svg"), 123, 101, problem);
+  ASSERT_TRUE(raster) << problem;
+  raster->advance(UINT64_MAX);
+  const SurfaceHandle surface = raster->take();
+  ASSERT_TRUE(surface);
+  {
+    RasterCache cache(dir);
+    cache.write("whole.raster", *surface);
+    for (const int band : {1, 7, 64}) {
+      RasterCache::Writer writer = cache.begin_write("bands" + std::to_string(band) + ".raster", *surface);
+      while (writer.rows_written() < surface->h) writer.add_rows(*surface, band);
+      writer.finish();
+      EXPECT_EQ(bytes_of(dir / ("bands" + std::to_string(band) + ".raster")), bytes_of(dir / "whole.raster")) << band;
+    }
+    {
+      RasterCache::Writer dropped = cache.begin_write("dropped.raster", *surface);
+      dropped.add_rows(*surface, surface->h - 1);
+      dropped.finish();  // a row short
+      RasterCache::Writer unfinished = cache.begin_write("unfinished.raster", *surface);
+      unfinished.add_rows(*surface, 5);
+    }
+    EXPECT_FALSE(fs::exists(dir / "dropped.raster"));
+    EXPECT_FALSE(fs::exists(dir / "unfinished.raster"));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 4) << "no temporary is left";
+    const SurfaceHandle back = cache.read("bands7.raster");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(pixels_of(back.get()) == pixels_of(surface.get()));
+  }
+  fs::remove_all(dir);
+}
+
+// The sprite cache on a software renderer, drawing onto a surface.
+class SpritesInPieces : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+    dir_ = testing_support::make_temp_dir("boingy-sprites");
+    // One backdrop filling the 1152x648 screen; a coin beside it, small enough for any frame.
+    for (const char* file : {"background_sky.svg", "coin.svg"}) fs::copy_file(kSprites / file, dir_ / file);
+    testing_support::write_file(dir_ / "s.json", R"({
+      "view": {"logical": [1152, 648], "background": "#000000", "height": 6.48},
+      "objects": [
+        {"name": "Sky", "look": {"sprite": "background_sky.svg", "size": [11.52, 6.48]}},
+        {"name": "Coin", "position": [2, 2], "look": {"sprite": "coin.svg", "size": [0.5, 0.5]}}
+      ]})");
+    register_game_components(registry_);
+    scene_ = load_scene(dir_ / "s.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    ASSERT_TRUE(scene_);
+    list_ = std::make_unique<DrawList>(*scene_);
+    screen_ = fit_screen(1152, 648, {1152, 648});
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, 1152, 648, 32, SDL_PIXELFORMAT_ARGB8888));
+    renderer_ = SDL_CreateSoftwareRenderer(surface_.get());
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    list_.reset();
+    scene_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    surface_.reset();
+    SDL_Quit();
+    fs::remove_all(dir_);
+  }
+
+  Projection projection() const { return list_->projection(scene_->view(), screen_); }
+  std::size_t item(const std::string& name) const {
+    for (std::size_t i = 0; i < list_->items().size(); ++i) {
+      if (list_->items()[i].object->name() == name) return i;
+    }
+    ADD_FAILURE() << "no " << name;
+    return 0;
+  }
+  // The pixels of `texture` copied onto the cleared output.
+  std::vector<Uint8> drawn(SDL_Texture* texture) {
+    SDL_SetRenderDrawColor(renderer_, 10, 20, 30, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return pixels_of(surface_.get());
+  }
+
+  fs::path dir_;
+  Registry registry_;
+  MemoryStore store_;
+  SystemCalendar calendar_;
+  struct NoBrowser final : Browser {
+    void open(std::string_view) override {}
+  } browser_;
+  Settings settings_;
+  Log log_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<DrawList> list_;
+  Screen screen_;
+  SurfaceHandle surface_;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+// Frames with a tenth of a millisecond to spare each make the backdrop over many of them; until the
+// last piece is in, the cache gives no texture for it (its objects are drawn as shapes), and none is
+// kept on disk; then the texture draws what one made at once draws, and the entry on disk is
+// whole: a second start reads the same pixels back.
+TEST_F(SpritesInPieces, ALargeSpriteIsMadeAcrossFramesAndShownOnlyComplete) {
+  RasterCache disk(dir_ / "rasters");
+  SpriteCache pieces(renderer_, *list_, &disk);
+  const std::size_t sky = item("Sky");
+  int frames = 0;
+  while (pieces.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
+    ASSERT_EQ(entries(dir_ / "rasters"), 0) << "only a complete raster is kept, after " << frames << " frames";
+    pieces.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  ASSERT_NE(pieces.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_EQ(entries(dir_ / "rasters"), 1);
+  EXPECT_GT(frames, 10) << "the backdrop took many frames";
+  for (int i = 0; i < 100; ++i) pieces.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+  EXPECT_NE(pieces.texture(item("Coin"), SDL_FLIP_NONE), nullptr) << "and the coin after it";
+  const std::vector<Uint8> in_pieces = drawn(pieces.texture(sky, SDL_FLIP_NONE));
+
+  SpriteCache at_once(renderer_, *list_, nullptr);
+  at_once.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_NE(at_once.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(at_once.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "the same pixels as made at once";
+
+  SpriteCache second_start(renderer_, *list_, &disk);
+  second_start.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_NE(second_start.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(second_start.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "and as read from the disk";
+
+  // The kept raster takes longer to read than these frames have: it is read a band at a time.
+  SpriteCache read_ahead(renderer_, *list_, &disk);
+  frames = 0;
+  while (read_ahead.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
+    read_ahead.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  EXPECT_GT(frames, 3);
+  ASSERT_NE(read_ahead.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(read_ahead.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "and as read from the disk in bands";
+  EXPECT_EQ(entries(dir_ / "rasters"), 2) << "the sky's and the coin's, none written again";
+
+  // A damaged entry, found so only at its last band, is rasterized again and written anew.
+  fs::path largest;
+  for (const auto& entry : fs::directory_iterator(dir_ / "rasters")) {
+    if (largest.empty() || entry.file_size() > fs::file_size(largest)) largest = entry.path();
+  }
+  {
+    std::fstream f(largest, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(largest) / 2));
+    f.put('\x5a');
+  }
+  const std::string damaged = bytes_of(largest);
+  SpriteCache mended(renderer_, *list_, &disk);
+  frames = 0;
+  while (mended.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
+    mended.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  ASSERT_NE(mended.texture(sky, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(mended.texture(sky, SDL_FLIP_NONE)) == in_pieces) << "a damaged entry is never shown";
+  EXPECT_NE(bytes_of(largest), damaged) << "and is made again";
+  EXPECT_TRUE(disk.read(largest.filename().string())) << "sound now";
+}
+
+// A frame that shows a sprite begun ahead finishes it before drawing; the pieces ahead did not
+// count as a sprite made, every one of them as work done in its frame.
+TEST_F(SpritesInPieces, ASpriteBegunAheadIsCompletedWhenShown) {
+  SpriteCache cache(renderer_, *list_, nullptr);
+  const std::size_t sky = item("Sky");
+  std::uint64_t work = cache.preparations();
+  for (int i = 0; i < 3; ++i) {
+    cache.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    EXPECT_GT(cache.preparations(), work) << "frame " << i << " worked on it";
+    work = cache.preparations();
+  }
+  ASSERT_EQ(cache.texture(sky, SDL_FLIP_NONE), nullptr) << "three tenths of a millisecond do not make the backdrop";
+  cache.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_NE(cache.texture(sky, SDL_FLIP_NONE), nullptr);
+
+  SpriteCache at_once(renderer_, *list_, nullptr);
+  at_once.prepare_shown(*list_, projection(), screen_.scale);
+  EXPECT_TRUE(drawn(at_once.texture(sky, SDL_FLIP_NONE)) == drawn(cache.texture(sky, SDL_FLIP_NONE)));
+}
+
+}  // namespace
