@@ -13,6 +13,7 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
+#include "game_services.h"
 #include "engine/scene_loader.h"
 #include "frontend/game.h"
 #include "platform/calendar.h"
@@ -65,9 +66,8 @@ class GameFrame : public testing::Test {
     // Rasters are kept in the test's own folder, not in the home's cache.
     setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     store_ = PrefStore::open(dir_ / "p.db", [](const std::string&) {});
-    register_game_components(registry_);
-    registry_.add<PressCounter>("PressCounter");
-    scene_ = load_scene(dir_ / "s.json", registry_, Platform{*store_, calendar_, browser_, settings_}, log_);
+    services_.registry.add<PressCounter>("PressCounter");
+    scene_ = services_.load(dir_ / "s.json", *store_);
     std::vector<Problem> problems;
     ViewButtons buttons = resolve_view_buttons(*scene_, problems);
     ASSERT_TRUE(problems.empty());
@@ -146,16 +146,9 @@ class GameFrame : public testing::Test {
   // The pause button also counts its presses.
   int pause_presses() { return static_cast<PressCounter*>(named("Counter").components().front())->presses; }
 
-  struct NoBrowser final : Browser {
-    void open(std::string_view) override {}
-  };
   fs::path dir_;
-  Registry registry_;
+  test::GameServices services_;
   std::unique_ptr<PrefStore> store_;
-  SystemCalendar calendar_;
-  NoBrowser browser_;
-  Settings settings_;
-  Log log_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Audio> audio_;
@@ -216,7 +209,7 @@ TEST_F(GameFrame, AClickRunsNoOperationOfAnObjectThatIsNotShown) {
   ASSERT_TRUE(game_->frame());
   EXPECT_TRUE(paused()) << "the operations of shown objects still run";
   EXPECT_EQ(pause_presses(), 0);
-  const std::vector<std::string> log = log_.take();
+  const std::vector<std::string> log = services_.log.take();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "PressCounter on \"Counter\", Count: not run by the button \"PauseButton\": \"Counter\" is not shown in the scene");
 }

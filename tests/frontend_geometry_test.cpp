@@ -12,6 +12,7 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
+#include "game_services.h"
 #include "engine/memory_store.h"
 #include "engine/scene_loader.h"
 #include "frontend/draw_list.h"
@@ -174,8 +175,7 @@ class HitTest : public testing::Test {
   void SetUp() override {
     dir_ = testing_support::make_temp_dir("boingy-hit");
     testing_support::write_file(dir_ / "s.json", kScene);
-    register_game_components(registry_);
-    scene_ = load_scene(dir_ / "s.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    scene_ = game_.load(dir_ / "s.json");
     list_ = std::make_unique<DrawList>(*scene_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -191,16 +191,8 @@ class HitTest : public testing::Test {
     throw std::runtime_error(name);
   }
 
-  struct NoBrowser final : Browser {
-    void open(std::string_view) override {}
-  };
   fs::path dir_;
-  Registry registry_;
-  MemoryStore store_;
-  SystemCalendar calendar_;
-  NoBrowser browser_;
-  Settings settings_;
-  Log log_;
+  test::GameServices game_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<DrawList> list_;
   Screen screen_ = fit_screen(320, 180, {320, 180});
@@ -283,7 +275,7 @@ TEST_F(HitTest, TheCameraIsTheOneTheViewNamesElseTheOrigin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
     testing_support::write_file(dir_ / "c.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
-    auto scene = load_scene(dir_ / "c.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    auto scene = game_.load(dir_ / "c.json");
     const DrawList list(*scene);
     EXPECT_FLOAT_EQ(list.projection(scene->view(), fit_screen(320, 180, {320, 180})).world({0, 5}).x, c.expected_x);
   }
@@ -306,7 +298,7 @@ TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromTheHero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view + std::to_string(c.hero.x) + ", " + std::to_string(c.hero.y));
     testing_support::write_file(dir_ / "v.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
-    auto scene = load_scene(dir_ / "v.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    auto scene = game_.load(dir_ / "v.json");
     for (const auto& o : scene->objects()) {
       if (o->name() == "Hero") o->set_position(c.hero);
     }

@@ -13,6 +13,7 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
+#include "game_services.h"
 #include "engine/log.h"
 #include "engine/memory_store.h"
 #include "engine/scene_loader.h"
@@ -48,8 +49,7 @@ class PainterOnLargerOutput : public testing::Test {
     ASSERT_EQ(TTF_Init(), 0);
     dir_ = testing_support::make_temp_dir("boingy-painter");
     testing_support::write_file(dir_ / "s.json", kScene);
-    register_game_components(registry_);
-    scene_ = load_scene(dir_ / "s.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    scene_ = game_.load(dir_ / "s.json");
   }
   void TearDown() override {
     scene_.reset();
@@ -79,14 +79,7 @@ class PainterOnLargerOutput : public testing::Test {
   }
 
   fs::path dir_;
-  Registry registry_;
-  MemoryStore store_;
-  SystemCalendar calendar_;
-  struct NoBrowser final : Browser {
-    void open(std::string_view) override {}
-  } browser_;
-  Settings settings_;
-  Log log_;
+  test::GameServices game_;
   std::unique_ptr<Scene> scene_;
 };
 

@@ -15,6 +15,7 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
+#include "game_services.h"
 #include "engine/log.h"
 #include "engine/memory_store.h"
 #include "engine/scene_loader.h"
@@ -176,8 +177,7 @@ class SpritesInPieces : public testing::Test {
         {"name": "Sky", "look": {"sprite": "background_sky.svg", "size": [11.52, 6.48]}},
         {"name": "Coin", "position": [2, 2], "look": {"sprite": "coin.svg", "size": [0.5, 0.5]}}
       ]})");
-    register_game_components(registry_);
-    scene_ = load_scene(dir_ / "s.json", registry_, Platform{store_, calendar_, browser_, settings_}, log_);
+    scene_ = game_.load(dir_ / "s.json");
     ASSERT_TRUE(scene_);
     list_ = std::make_unique<DrawList>(*scene_);
     screen_ = fit_screen(1152, 648, {1152, 648});
@@ -212,14 +212,7 @@ class SpritesInPieces : public testing::Test {
   }
 
   fs::path dir_;
-  Registry registry_;
-  MemoryStore store_;
-  SystemCalendar calendar_;
-  struct NoBrowser final : Browser {
-    void open(std::string_view) override {}
-  } browser_;
-  Settings settings_;
-  Log log_;
+  test::GameServices game_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<DrawList> list_;
   Screen screen_;

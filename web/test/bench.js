@@ -17,11 +17,10 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { sleep, serve, launch, phonePage, quietly } = require('./site');
 
 const args = process.argv.slice(2);
 let profileFile = null;
@@ -39,40 +38,7 @@ if (numbers.length > 1 || loads < 1) {
   console.error(`bench: give one number of loads, from 1 up, not "${numbers.join(' ')}"`);
   process.exit(2);
 }
-const chromium = process.env.BOINGY_CHROMIUM || '/usr/bin/chromium';
-const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const startFiles = ['index.html', 'boingy.js', 'boingy.wasm', 'boingy.data'];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
-};
-function serve(folder) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(folder, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// Reads the page without touching it (puppeteer's own evaluation would count as a touch).
-async function quietly(cdp, fn, arg) {
-  const answer = await cdp.send('Runtime.evaluate', {
-    expression: `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`,
-    awaitPromise: true, returnByValue: true, userGesture: false,
-  });
-  if (answer.exceptionDetails) throw new Error(answer.exceptionDetails.text);
-  return answer.result.value;
-}
-
 async function until(test, timeoutMs) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -86,16 +52,9 @@ const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(
 
 async function load(url, profile) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-bench-'));
-  const flags = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
-    '--autoplay-policy=document-user-activation-required'];
-  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: folder, args: flags });
+  const browser = await launch(folder);
   try {
-    const page = await browser.newPage();
-    await page.emulate({
-      viewport: phone,
-      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
-    });
+    const page = await phonePage(browser);
     const cdp = await page.target().createCDPSession();
     if (profile) {
       await cdp.send('Profiler.enable');

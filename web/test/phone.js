@@ -19,16 +19,13 @@
 
 const childProcess = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough } = require('./site');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const out = path.resolve(process.argv[3] || path.join(site, '..', 'test'));
-const chromium = process.env.BOINGY_CHROMIUM || '/usr/bin/chromium';
-const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 // The store's file as the page's IndexedDB holds it (web/pre.js mounts the folder /progress).
 const storeDatabase = '/progress';
 const storeRecord = '/progress/progress.db';
@@ -42,30 +39,6 @@ function check(ok, what, detail) {
   return ok;
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
-};
-// Serves `folder` on 127.0.0.1:`port` (0: any free port); the server's `folder` can be changed.
-function serve(folder, port = 0) {
-  const server = http.createServer((request, response) => {
-    const root = server.folder;
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(response);
-  });
-  server.folder = folder;
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
-}
-
 // The network off: the server stops, and the connections the browser keeps open with it are cut.
 function stop(server) {
   return new Promise((resolve) => {
@@ -74,21 +47,8 @@ function stop(server) {
   });
 }
 
-async function launch(profile) {
-  // As on a phone, sound waits for the first touch.
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
-    '--autoplay-policy=document-user-activation-required'];
-  // Chromium's sandbox refuses to start as root; anyone else keeps it.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
-}
-
 async function openPage(browser, url, problems) {
-  const page = await browser.newPage();
-  await page.emulate({
-    viewport: phone,
-    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
-  });
+  const page = await phonePage(browser);
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
@@ -98,21 +58,11 @@ async function openPage(browser, url, problems) {
   return page;
 }
 
-// Runs `fn(arg)` in the page as the page's own script would. Puppeteer's evaluate counts as a
-// touch of the page (user activation), which alone would let sound start: the test reads the game
-// this way, so that only its taps touch the page, as a player's would.
+// Reads the page without touching it (see site.js), through a DevTools session of its own.
 const sessions = new WeakMap();
 async function quietly(page, fn, arg) {
   if (!sessions.has(page)) sessions.set(page, await page.target().createCDPSession());
-  const answer = await sessions.get(page).send('Runtime.evaluate', {
-    expression: `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`,
-    awaitPromise: true, returnByValue: true, userGesture: false,
-  });
-  if (answer.exceptionDetails) {
-    const e = answer.exceptionDetails;
-    throw new Error(e.exception && e.exception.description ? e.exception.description : e.text);
-  }
-  return answer.result.value;
+  return quietlyThrough(sessions.get(page), fn, arg);
 }
 
 async function firstFrame(page) {

@@ -1,0 +1,71 @@
+// What the browser test and the web bench share: the phone they play as, a server for a built site,
+// chromium launched as both use it, and reading the page without touching it.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const chromium = process.env.BOINGY_CHROMIUM || '/usr/bin/chromium';
+// A phone held in landscape: 844x390 CSS pixels (about 19.5:9), touch, device scale 3.
+const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+const phoneAgent =
+  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+};
+// Serves `folder` on 127.0.0.1:`port` (0: any free port); the server's `folder` can be changed.
+function serve(folder, port = 0) {
+  const server = http.createServer((request, response) => {
+    const root = server.folder;
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(response);
+  });
+  server.folder = folder;
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+// Headless chromium on the profile folder `profile`, with software WebGL.
+function launch(profile) {
+  // As on a phone, sound waits for the first touch.
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
+    '--autoplay-policy=document-user-activation-required'];
+  // Chromium's sandbox refuses to start as root; anyone else keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
+}
+
+// A new page of `browser` that is the phone.
+async function phonePage(browser) {
+  const page = await browser.newPage();
+  await page.emulate({ viewport: phone, userAgent: phoneAgent });
+  return page;
+}
+
+// Runs `fn(arg)` in the page through the DevTools session `cdp`, as the page's own script would.
+// Puppeteer's evaluate counts as a touch of the page (user activation), which alone would let sound
+// start: the game is read this way, so that only the taps touch the page, as a player's would.
+async function quietly(cdp, fn, arg) {
+  const answer = await cdp.send('Runtime.evaluate', {
+    expression: `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`,
+    awaitPromise: true, returnByValue: true, userGesture: false,
+  });
+  if (answer.exceptionDetails) {
+    const e = answer.exceptionDetails;
+    throw new Error(e.exception && e.exception.description ? e.exception.description : e.text);
+  }
+  return answer.result.value;
+}
+
+module.exports = { chromium, phone, sleep, serve, launch, phonePage, quietly };
