@@ -167,7 +167,8 @@ int play(const PlayOptions& options, const Registry& registry) {
   web.store_options.journal = StoreJournal::Rollback;
   web.store_options.after_commit = [] { save_store_in_browser(); };
   web.devices_later = true;
-  // A quarter of the pixels: the title's sprites were most of its first frame's work.
+  // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
+  // each way, a ninth of them, saves 15 ms more, but shows the backdrops' seams blurred apart).
   web.first_sprites_scale = 0.5f;
   int code = 0;
   std::unique_ptr<PlaySession> session = PlaySession::open(web, registry, code);
