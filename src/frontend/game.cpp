@@ -19,8 +19,9 @@ namespace {
 constexpr double kFrameWork = 0.0015;
 constexpr double kLeastAhead = 0.0005;
 // While sprites the first frame made smaller than drawn are made again, frames are filled to this
-// instead: the picture is sharp within a few tenths of a second.
-constexpr double kSharpeningWork = 0.004;
+// instead, so that the picture is sharp within a second (4 ms raised the 99th percentile of frame
+// work by a millisecond more).
+constexpr double kSharpeningWork = 0.003;
 constexpr double kMostWork = 0.0065;
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has

@@ -425,26 +425,29 @@ void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projecti
   if (in_pieces_ != nullptr) make_in_pieces(*in_pieces_, in_pieces_->making->need, deadline);
   bool forced = false;
   bool all = in_pieces_ == nullptr;
-  for (Sprite& s : sprites_) {
-    if (s.failed || s.making) continue;
-    const Need need = need_of(s, list, projection, output_scale);
-    const bool larger = wants_larger(s, need);
-    if (s.made && !larger) continue;
-    all = false;
-    if (left() <= 0) continue;
-    const double cost = expected_cost(s, need);  // reads the file the first time
-    const double time = left();
-    if (time <= 0) continue;
-    if (s.svg && (!on_disk(s, need) || cost > time)) {
-      // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
-      // begun whatever its size, and goes on in the frames after.
-      if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
-    } else if (cost <= time) {
-      make(s, need);
-    } else if (larger && !forced && ++s.waited > kMaxWait) {
-      // No frame has had time for it: a blurred sprite must not stay so for good.
-      forced = true;
-      make(s, need);
+  // Those the first frame made smaller than drawn come first: they are in sight.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Sprite& s : sprites_) {
+      if (s.failed || s.making || s.reduced != (pass == 0)) continue;
+      const Need need = need_of(s, list, projection, output_scale);
+      const bool larger = wants_larger(s, need);
+      if (s.made && !larger) continue;
+      all = false;
+      if (left() <= 0) continue;
+      const double cost = expected_cost(s, need);  // reads the file the first time
+      const double time = left();
+      if (time <= 0) continue;
+      if (s.svg && (!on_disk(s, need) || cost > time)) {
+        // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
+        // begun whatever its size, and goes on in the frames after.
+        if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
+      } else if (cost <= time) {
+        make(s, need);
+      } else if (larger && !forced && ++s.waited > kMaxWait) {
+        // No frame has had time for it: a blurred sprite must not stay so for good.
+        forced = true;
+        make(s, need);
+      }
     }
   }
   all_made_ = all;

@@ -46,7 +46,8 @@ class SpriteCache {
   void set_first_frame_scale(float scale) { first_frame_scale_ = std::clamp(scale, 0.0f, 1.0f); }
   // Whether a sprite made smaller than drawn by that first frame is still waiting to be made again.
   bool sharpening() const;
-  // Makes sprites not made yet, and larger ones of those the scene now draws larger, within
+  // Makes sprites not made yet, and larger ones of those the scene now draws larger (first those the
+  // first frame made smaller than drawn), within
   // `seconds`: one SVG at a time goes on where the last frame left it, a piece at a time (its rows
   // rasterized, or its kept raster read, a band at a time) until the time is up; a PNG, or a kept
   // raster whose expected cost fits, is made whole. Never works for longer than that on purpose but

@@ -484,11 +484,11 @@ async function main() {
     `${rectText(seen.objects.HudCoin.rect)}; ${rectText(seen.objects.InfoButton.rect)}`);
 
     // The first frame's sprites, made at half their size, are made sharp in the frames after.
-    await sleep(Math.max(0, firstFrameMs + 2000 - (await quietly(page, () => performance.now()))));
+    const sharpAt = await until('sharp sprites', async () => ((await probe(page, [])).spritesSharp
+      ? quietly(page, () => performance.now()) : null), firstFrameMs + 2000 - (await quietly(page, () => performance.now())), 20);
     const sharp = looks(await page.screenshot({ path: path.join(out, 'phone-title-sharp.png') }));
-    const sharpened = await probe(page, []);
-    check(sharpened.spritesSharp && sharp.colours > 30, 'within 2 s of the first frame its sprites are made sharp',
-      `${sharpened.spritesSharp ? 'all at their drawn size' : 'some still blurred'}, ${sharp.colours} colours`);
+    check(sharpAt && sharp.colours > 30, 'within 2 s of the first frame its sprites are made sharp',
+      `${sharpAt ? `all at their drawn size ${Math.round(sharpAt - firstFrameMs)} ms after it` : 'some still blurred'}, ${sharp.colours} colours`);
 
     // ---- a tap on Play starts a run, and wakes the sound ----
     const soundBefore = await quietly(page, () => {
