@@ -364,6 +364,22 @@ TEST_F(SpritesInPieces, AFirstFrameMadeSmallIsMadeAtFullSizeAfter) {
   for (int i = 0; i < 100; ++i) cache.prepare_ahead(*list_, projection(), screen_.scale, 0.01);
   EXPECT_EQ(cache.preparations(), work) << "nothing made again once sharp";
 
+  // One made small is made again before any sprite not shown yet, however early that comes in the
+  // scene: the coin is sharp before the backdrop, begun after it, is complete.
+  list_->items()[sky].object->hide();
+  SpriteCache coin_first(renderer_, *list_, nullptr);
+  coin_first.set_first_frame_scale(0.5f);
+  coin_first.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_TRUE(coin_first.sharpening());
+  frames = 0;
+  while (coin_first.sharpening() && frames < 100000) {
+    coin_first.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  EXPECT_EQ(size_of(coin_first.texture(coin, SDL_FLIP_NONE)), full_coin);
+  EXPECT_EQ(coin_first.texture(sky, SDL_FLIP_NONE), nullptr) << "the backdrop, not shown, waited";
+  list_->items()[sky].object->show();
+
   // Only the first frame is made small: a cache whose first frame showed nothing makes the sprites
   // shown later at full size.
   list_->items()[sky].object->hide();
