@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -304,6 +305,86 @@ TEST_F(SpritesInPieces, ASpriteBegunAheadIsCompletedWhenShown) {
   SpriteCache at_once(renderer_, *list_, nullptr);
   at_once.prepare_shown(*list_, projection(), screen_.scale);
   EXPECT_TRUE(drawn(at_once.texture(sky, SDL_FLIP_NONE)) == drawn(cache.texture(sky, SDL_FLIP_NONE)));
+}
+
+// A first frame made at half the size in each direction draws the small textures at once; the
+// frames after make them again at the size drawn, a piece at a time, the small one drawn until the
+// large one is complete; then the sprite is the one made at that size at once, and nothing is made
+// again. Later frames' shown sprites are made at full size.
+TEST_F(SpritesInPieces, AFirstFrameMadeSmallIsMadeAtFullSizeAfter) {
+  const auto size_of = [](SDL_Texture* texture) {
+    int w = 0;
+    int h = 0;
+    if (texture != nullptr) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return std::pair<int, int>(w, h);
+  };
+  const std::size_t sky = item("Sky");
+  const std::size_t coin = item("Coin");
+  SpriteCache sharp(renderer_, *list_, nullptr);
+  sharp.prepare_shown(*list_, projection(), screen_.scale);
+  const std::pair<int, int> full = size_of(sharp.texture(sky, SDL_FLIP_NONE));
+  const std::pair<int, int> full_coin = size_of(sharp.texture(coin, SDL_FLIP_NONE));
+  ASSERT_EQ(full, std::make_pair(1152, 648));
+  EXPECT_FALSE(sharp.sharpening());
+
+  RasterCache disk(dir_ / "rasters");
+  SpriteCache cache(renderer_, *list_, &disk);
+  cache.set_first_frame_scale(0.5f);
+  cache.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_NE(cache.texture(sky, SDL_FLIP_NONE), nullptr) << "shown at once";
+  EXPECT_EQ(size_of(cache.texture(sky, SDL_FLIP_NONE)), std::make_pair(576, 324));
+  EXPECT_EQ(size_of(cache.texture(coin, SDL_FLIP_NONE)), std::make_pair((full_coin.first + 1) / 2, (full_coin.second + 1) / 2));
+  EXPECT_TRUE(cache.sharpening());
+  SDL_Texture* small = cache.texture(sky, SDL_FLIP_NONE);
+  cache.prepare_shown(*list_, projection(), screen_.scale);
+  EXPECT_EQ(cache.texture(sky, SDL_FLIP_NONE), small) << "a second frame shows what there is";
+
+  int frames = 0;
+  while (cache.sharpening() && frames < 100000) {
+    cache.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    cache.prepare_shown(*list_, projection(), screen_.scale);
+    const std::pair<int, int> now = size_of(cache.texture(sky, SDL_FLIP_NONE));
+    ASSERT_TRUE(now == std::make_pair(576, 324) || now == full) << "the small one or the complete one, frame " << frames;
+    ++frames;
+  }
+  EXPECT_GT(frames, 10) << "made again in pieces";
+  EXPECT_EQ(size_of(cache.texture(sky, SDL_FLIP_NONE)), full);
+  EXPECT_EQ(size_of(cache.texture(coin, SDL_FLIP_NONE)), full_coin);
+  EXPECT_TRUE(drawn(cache.texture(sky, SDL_FLIP_NONE)) == drawn(sharp.texture(sky, SDL_FLIP_NONE)))
+      << "drawn from the full one";
+  EXPECT_TRUE(drawn(cache.texture(coin, SDL_FLIP_NONE)) == drawn(sharp.texture(coin, SDL_FLIP_NONE)));
+  const std::uint64_t work = cache.preparations();
+  for (int i = 0; i < 100; ++i) cache.prepare_ahead(*list_, projection(), screen_.scale, 0.01);
+  EXPECT_EQ(cache.preparations(), work) << "nothing made again once sharp";
+
+  // One made small is made again before any sprite not shown yet, however early that comes in the
+  // scene: the coin is sharp before the backdrop, begun after it, is complete.
+  list_->items()[sky].object->hide();
+  SpriteCache coin_first(renderer_, *list_, nullptr);
+  coin_first.set_first_frame_scale(0.5f);
+  coin_first.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_TRUE(coin_first.sharpening());
+  frames = 0;
+  while (coin_first.sharpening() && frames < 100000) {
+    coin_first.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  EXPECT_EQ(size_of(coin_first.texture(coin, SDL_FLIP_NONE)), full_coin);
+  EXPECT_EQ(coin_first.texture(sky, SDL_FLIP_NONE), nullptr) << "the backdrop, not shown, waited";
+  list_->items()[sky].object->show();
+
+  // Only the first frame is made small: a cache whose first frame showed nothing makes the sprites
+  // shown later at full size.
+  list_->items()[sky].object->hide();
+  list_->items()[coin].object->hide();
+  SpriteCache later(renderer_, *list_, nullptr);
+  later.set_first_frame_scale(0.5f);
+  later.prepare_shown(*list_, projection(), screen_.scale);
+  EXPECT_EQ(later.texture(sky, SDL_FLIP_NONE), nullptr);
+  list_->items()[sky].object->show();
+  later.prepare_shown(*list_, projection(), screen_.scale);
+  EXPECT_EQ(size_of(later.texture(sky, SDL_FLIP_NONE)), full);
+  EXPECT_FALSE(later.sharpening());
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ namespace {
 // makes none. A large SVG so takes many frames: it is shown once complete.
 constexpr double kFrameWork = 0.0015;
 constexpr double kLeastAhead = 0.0005;
+// While sprites the first frame made smaller than drawn are made again, frames are filled to this
+// instead, so that the picture is sharp within a second (4 ms raised the 99th percentile of frame
+// work by a millisecond more).
+constexpr double kSharpeningWork = 0.003;
 constexpr double kMostWork = 0.0065;
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
@@ -90,7 +94,8 @@ bool Game::frame() {
   // the disk, for a time no frame can plan for.
   if (!first_frame_ && !store_.has_pending()) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
-    painter_.prepare_ahead(scene_, std::min(std::max(kFrameWork - spent, kLeastAhead), kMostWork - spent));
+    const double fill = painter_.sprites_sharpening() ? kSharpeningWork : kFrameWork;
+    painter_.prepare_ahead(scene_, std::min(std::max(fill - spent, kLeastAhead), kMostWork - spent));
   }
   first_frame_ = false;
   prepared_sprites_ = painter_.sprite_preparations() != made;

@@ -37,6 +37,10 @@ class Game {
   bool frame();
   // Whether the last frame prepared sprites for drawing.
   bool prepared_sprites() const { return prepared_sprites_; }
+  // See PlayOptions::first_sprites_scale; before the first frame.
+  void set_first_sprites_scale(float scale) { painter_.set_first_sprites_scale(scale); }
+  // Whether sprites the first frame made smaller than drawn are still to be made at full size.
+  bool sprites_sharpening() const { return painter_.sprites_sharpening(); }
 
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;

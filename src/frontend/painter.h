@@ -43,6 +43,9 @@ class Painter {
   void prepare_ahead(const Scene& scene, double seconds);
   // How many sprites have been made so far (see SpriteCache::preparations).
   std::uint64_t sprite_preparations() const { return sprites_.preparations(); }
+  // See SpriteCache::set_first_frame_scale and SpriteCache::sharpening.
+  void set_first_sprites_scale(float scale) { sprites_.set_first_frame_scale(scale); }
+  bool sprites_sharpening() const { return sprites_.sharpening(); }
 
   const DrawList& draw_list() const { return list_; }
   // The screen the last frame was drawn on (before the first, the one given at the start): where

@@ -26,6 +26,9 @@ struct PlayOptions {
   // them after the first frame, which they would otherwise hold up (and a page is silent until
   // touched anyway).
   bool devices_later = false;
+  // The first frame's SVG sprites rasterized at this share of their drawn size in each direction,
+  // and made sharp in the frames after (see SpriteCache::set_first_frame_scale); 1: sharp at once.
+  float first_sprites_scale = 1;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,

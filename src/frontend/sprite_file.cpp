@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 
 #include <SDL.h>
@@ -72,9 +71,28 @@ std::optional<SpriteFile> read_sprite_file(const fs::path& path, std::string& pr
   }
   SpriteFile file;
   file.svg = has_svg_extension(path);
-  std::ifstream in(path, std::ios::binary);
-  file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  // Read in one block of the size measured (and a byte more, which shows a file grown since): a
+  // stream's buffer would read it a few KB at a time, each a call into the browser's file system on
+  // the web.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.string().c_str(), "rb"), &std::fclose);
+  if (!in) {
+    problem = "cannot be opened for reading";
+    return std::nullopt;
+  }
+  std::size_t block = static_cast<std::size_t>(size) + 1;
+  for (;;) {
+    const std::size_t had = file.bytes.size();
+    file.bytes.resize(had + block);
+    const std::size_t got = std::fread(file.bytes.data() + had, 1, block, in.get());
+    file.bytes.resize(had + got);
+    if (got < block) break;
+    if (file.bytes.size() > kMaxFileBytes) {
+      problem = "has grown to more than a sprite file may be (" + std::to_string(kMaxFileBytes >> 20) + " MiB)";
+      return std::nullopt;
+    }
+    block = 64u << 10;
+  }
+  if (std::ferror(in.get()) != 0) {
     problem = "cannot be read";
     return std::nullopt;
   }

@@ -135,6 +135,7 @@ SpriteCache::Need SpriteCache::need_of(const Sprite& s, const DrawList& list, co
 bool SpriteCache::wants_larger(const Sprite& s, const Need& need) const {
   if (!s.made || s.failed) return false;
   if ((need.flips & ~s.flips) != 0) return true;
+  if (s.reduced) return true;  // however little smaller
   const auto grown = [](int side) { return static_cast<float>(side) * (1 + kGrowthSlack) + 1; };
   return s.svg && (static_cast<float>(need.width) > grown(s.width) || static_cast<float>(need.height) > grown(s.height));
 }
@@ -191,7 +192,7 @@ TextureHandle SpriteCache::read_streamed(const std::string& key, SurfaceHandle& 
   return texture;
 }
 
-void SpriteCache::make(Sprite& s, const Need& need) {
+void SpriteCache::make(Sprite& s, const Need& asked, float svg_scale) {
   const double start = now_seconds();
   ++preparations_;
   std::string problem;
@@ -200,6 +201,11 @@ void SpriteCache::make(Sprite& s, const Need& need) {
   TextureHandle streamed;  // read from the disk cache straight into its pixels, still locked
   SurfaceHandle locked;    // a view of those pixels
   bool from_disk = false;
+  Need need = asked;
+  if (file && file->svg && svg_scale < 1) {
+    need.width = std::max(1, static_cast<int>(std::lround(static_cast<float>(asked.width) * svg_scale)));
+    need.height = std::max(1, static_cast<int>(std::lround(static_cast<float>(asked.height) * svg_scale)));
+  }
   if (file) {
     s.svg = file->svg;
     s.content = RasterCache::content_hash(file->bytes);
@@ -229,7 +235,10 @@ void SpriteCache::make(Sprite& s, const Need& need) {
   }
   if (to_unlock != nullptr) SDL_UnlockTexture(to_unlock);
   double& rate = !s.svg ? decode_rate_ : from_disk ? cached_rate_ : rasterize_rate_;
+  const bool plain_made = plain != nullptr;
   finish(s, need, std::move(plain), surface.get(), std::move(problem), now_seconds() - start, rate);
+  // A larger one that could not be made leaves the smaller one for good.
+  s.reduced = s.made && !s.failed && plain_made && (need.width < asked.width || need.height < asked.height);
 }
 
 void SpriteCache::finish(Sprite& s, const Need& need, TextureHandle plain, SDL_Surface* surface, std::string problem,
@@ -267,6 +276,7 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
   };
   const auto fail = [&](std::string problem) {
     s.making.reset();
+    s.reduced = false;  // the smaller one stays for good
     if (in_pieces_ == &s) in_pieces_ = nullptr;
     finish(s, need, nullptr, nullptr, std::move(problem), 0, rasterize_rate_);
     return true;
@@ -377,20 +387,27 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
   in_pieces_ = nullptr;
   finish(s, need, std::move(made->plain), made->surface.get(), "", made->seconds + spent(),
          made->from_disk ? cached_rate_ : rasterize_rate_);
+  s.reduced = false;
   return true;
 }
 
 void SpriteCache::prepare_shown(const DrawList& list, const Projection& projection, float output_scale) {
   const Rect screen = projection.logical_screen();
   const std::vector<Drawable>& items = list.items();
+  const float svg_scale = shown_once_ ? 1 : first_frame_scale_;
+  shown_once_ = true;
   for (std::size_t i = 0; i < items.size(); ++i) {
     Sprite* s = of_item_[i];
     if (s == nullptr || s->made || !items[i].object->visible()) continue;
     if (!drawn_rect(items[i], projection).overlaps(screen)) continue;
     // One begun ahead is completed now, at the size it was begun at.
     if (s->making) make_in_pieces(*s, s->making->need, UINT64_MAX);
-    else make(*s, need_of(*s, list, projection, output_scale));
+    else make(*s, need_of(*s, list, projection, output_scale), svg_scale);
   }
+}
+
+bool SpriteCache::sharpening() const {
+  return std::any_of(sprites_.begin(), sprites_.end(), [](const Sprite& s) { return s.reduced; });
 }
 
 void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projection, float output_scale, double seconds) {
@@ -408,26 +425,29 @@ void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projecti
   if (in_pieces_ != nullptr) make_in_pieces(*in_pieces_, in_pieces_->making->need, deadline);
   bool forced = false;
   bool all = in_pieces_ == nullptr;
-  for (Sprite& s : sprites_) {
-    if (s.failed || s.making) continue;
-    const Need need = need_of(s, list, projection, output_scale);
-    const bool larger = wants_larger(s, need);
-    if (s.made && !larger) continue;
-    all = false;
-    if (left() <= 0) continue;
-    const double cost = expected_cost(s, need);  // reads the file the first time
-    const double time = left();
-    if (time <= 0) continue;
-    if (s.svg && (!on_disk(s, need) || cost > time)) {
-      // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
-      // begun whatever its size, and goes on in the frames after.
-      if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
-    } else if (cost <= time) {
-      make(s, need);
-    } else if (larger && !forced && ++s.waited > kMaxWait) {
-      // No frame has had time for it: a blurred sprite must not stay so for good.
-      forced = true;
-      make(s, need);
+  // Those the first frame made smaller than drawn come first: they are in sight.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Sprite& s : sprites_) {
+      if (s.failed || s.making || s.reduced != (pass == 0)) continue;
+      const Need need = need_of(s, list, projection, output_scale);
+      const bool larger = wants_larger(s, need);
+      if (s.made && !larger) continue;
+      all = false;
+      if (left() <= 0) continue;
+      const double cost = expected_cost(s, need);  // reads the file the first time
+      const double time = left();
+      if (time <= 0) continue;
+      if (s.svg && (!on_disk(s, need) || cost > time)) {
+        // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
+        // begun whatever its size, and goes on in the frames after.
+        if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
+      } else if (cost <= time) {
+        make(s, need);
+      } else if (larger && !forced && ++s.waited > kMaxWait) {
+        // No frame has had time for it: a blurred sprite must not stay so for good.
+        forced = true;
+        make(s, need);
+      }
     }
   }
   all_made_ = all;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,7 +39,15 @@ class SpriteCache {
   // Makes every sprite that a shown object overlapping the screen draws and that is not made yet;
   // `output_scale`: output pixels per logical pixel.
   void prepare_shown(const DrawList& list, const Projection& projection, float output_scale);
-  // Makes sprites not made yet, and larger ones of those the scene now draws larger, within
+  // The SVGs the first prepare_shown makes are rasterized at `scale` (0 to 1) of the size drawn in
+  // each direction (a pixel a side at least), and made again at that size by prepare_ahead in the
+  // frames after, a piece at a time, as a sprite drawn larger is: a sooner first frame, blurred
+  // for a moment. 1, the default, makes them at the size drawn.
+  void set_first_frame_scale(float scale) { first_frame_scale_ = std::clamp(scale, 0.0f, 1.0f); }
+  // Whether a sprite made smaller than drawn by that first frame is still waiting to be made again.
+  bool sharpening() const;
+  // Makes sprites not made yet, and larger ones of those the scene now draws larger (first those the
+  // first frame made smaller than drawn), within
   // `seconds`: one SVG at a time goes on where the last frame left it, a piece at a time (its rows
   // rasterized, or its kept raster read, a band at a time) until the time is up; a PNG, or a kept
   // raster whose expected cost fits, is made whole. Never works for longer than that on purpose but
@@ -77,6 +86,7 @@ class SpriteCache {
     int height = 0;
     unsigned flips = 0;  // a bit for each way it is mirrored: those it has copies for, once made
     int waited = 0;      // frames a larger one has waited for time
+    bool reduced = false;  // made smaller than drawn on purpose (the first frame's)
     TextureHandle textures[4];  // by flip
     std::unique_ptr<Making> making;  // an SVG made (or read) a piece at a time, until complete
   };
@@ -92,7 +102,8 @@ class SpriteCache {
   bool on_disk(const Sprite& s, const Need& need) const;
   // Seconds making `s` at `need` is expected to take.
   double expected_cost(Sprite& s, const Need& need);
-  void make(Sprite& s, const Need& need);
+  // `svg_scale`: of `need`'s sides, for an SVG (see set_first_frame_scale).
+  void make(Sprite& s, const Need& need, float svg_scale = 1);
   // Makes `s` at `need` from its SVG, a piece at a time until SDL's performance counter reaches
   // `deadline` (or whole): the raster, then the texture, then the mirrored copies and the disk
   // cache's entry; its textures are replaced only once all is done. True once done.
@@ -113,6 +124,8 @@ class SpriteCache {
   std::map<std::filesystem::path, Sprite*> by_path_;
   std::uint64_t preparations_ = 0;
   Sprite* in_pieces_ = nullptr;  // the one being made a piece at a time, if any
+  float first_frame_scale_ = 1;
+  bool shown_once_ = false;
   bool all_made_ = false;  // and none wanted larger when last looked at
   int calls_since_look_ = 0;
   static constexpr int kLookEvery = 30;

@@ -383,9 +383,10 @@ void SvgRaster::step() {
 }
 
 bool SvgRaster::advance(std::uint64_t deadline) {
+  // No deadline, no clock: a call to it costs as much as a row on the web.
   do {
     step();
-  } while (phase_ != Phase::kDone && SDL_GetPerformanceCounter() < deadline);
+  } while (phase_ != Phase::kDone && (deadline == UINT64_MAX || SDL_GetPerformanceCounter() < deadline));
   return phase_ == Phase::kDone;
 }
 

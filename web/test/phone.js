@@ -433,6 +433,13 @@ async function main() {
     'the coin counter keeps to the top-left corner, the info button to the bottom-left',
     `${rectText(seen.objects.HudCoin.rect)}; ${rectText(seen.objects.InfoButton.rect)}`);
 
+    // The first frame's sprites, made at half their size, are made sharp in the frames after.
+    const sharpAt = await until('sharp sprites', async () => ((await probe(page, [])).spritesSharp
+      ? quietly(page, () => performance.now()) : null), firstFrameMs + 2000 - (await quietly(page, () => performance.now())), 20);
+    const sharp = looks(await page.screenshot({ path: path.join(out, 'phone-title-sharp.png') }));
+    check(sharpAt && sharp.colours > 30, 'within 2 s of the first frame its sprites are made sharp',
+      `${sharpAt ? `all at their drawn size ${Math.round(sharpAt - firstFrameMs)} ms after it` : 'some still blurred'}, ${sharp.colours} colours`);
+
     // ---- a tap on Play starts a run, and wakes the sound ----
     const soundBefore = await quietly(page, () => {
       const sdl = Module.SDL2;

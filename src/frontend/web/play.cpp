@@ -137,7 +137,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_end_typing() {
 
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
-// `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, each key's value
+// `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, whether every
+// sprite is made at its drawn size (none left blurred by the first frame), each key's value
 // in the store (0 when it holds none), and for each name its shown state, world position, body
 // velocity, where it was drawn (in the page's CSS pixels) and its text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, const char* keys) {
@@ -152,6 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
   for (std::string key; std::getline(key_lines, key);) prefs[key] = scene.store().get_int(key, 0);
   answer = nlohmann::json{{"frame", scene.frames()},
                           {"timeScale", scene.time_scale()},
+                          {"spritesSharp", !running->game().sprites_sharpening()},
                           {"prefs", prefs},
                           {"objects", objects}}
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -165,6 +167,9 @@ int play(const PlayOptions& options, const Registry& registry) {
   web.store_options.journal = StoreJournal::Rollback;
   web.store_options.after_commit = [] { save_store_in_browser(); };
   web.devices_later = true;
+  // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
+  // each way, a ninth of them, saves 15 ms more, but shows the backdrops' seams blurred apart).
+  web.first_sprites_scale = 0.5f;
   int code = 0;
   std::unique_ptr<PlaySession> session = PlaySession::open(web, registry, code);
   if (!session) {
