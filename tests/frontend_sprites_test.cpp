@@ -118,6 +118,45 @@ TEST(SvgRaster, InPiecesOrWholeItsPixelsAreThoseOfSdlImage) {
   }
 }
 
+// The rasterizer's shortcuts (a pixel no shape covers left alone, one an opaque colour covers
+// wholly written at once, the rows above a shape passed over, an opaque pixel not divided back)
+// leave SDL_image's pixels: opaque and translucent fills over one another, gradients across and
+// down with see-through stops, a radial one, edges that cover a pixel in part, a shape that begins
+// far down the image and one that ends far up.
+TEST(SvgRaster, ItsShortcutsLeaveThePixelsOfSdlImage) {
+  const std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="300">
+    <defs>
+      <linearGradient id="down" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#204080"/>
+        <stop offset="0.6" stop-color="#ffffff" stop-opacity="0.3"/><stop offset="1" stop-color="#ff8000"/></linearGradient>
+      <linearGradient id="across" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#00ff00" stop-opacity="0"/>
+        <stop offset="1" stop-color="#0000ff"/></linearGradient>
+      <radialGradient id="round"><stop offset="0" stop-color="#ffff00"/><stop offset="1" stop-color="#ff0000" stop-opacity="0.5"/></radialGradient>
+    </defs>
+    <rect x="0.5" y="10.3" width="199" height="120" fill="url(#down)"/>
+    <rect x="10" y="20" width="150.7" height="40" fill="url(#across)"/>
+    <circle cx="100" cy="100" r="37.3" fill="#336699"/>
+    <circle cx="120" cy="90" r="30" fill="#ff0000" fill-opacity="0.45" stroke="#000000" stroke-width="3.5"/>
+    <ellipse cx="60" cy="150" rx="50" ry="20" fill="url(#round)"/>
+    <path d="M 0 260 L 200 240 L 180 299.5 L 20 290 Z" fill="#80c040"/>
+    <rect x="30.25" y="2" width="5" height="3" fill="#ffffff" fill-opacity="0.8"/>
+  </svg>)svg";
+  for (const auto& [width, height] : {std::pair{200, 300}, std::pair{97, 140}, std::pair{413, 611}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const SurfaceHandle expected = whole(svg, width, height);
+    ASSERT_TRUE(expected) << IMG_GetError();
+    for (const std::uint64_t deadline : {std::uint64_t{0}, UINT64_MAX}) {
+      std::string problem;
+      std::unique_ptr<SvgRaster> raster = SvgRaster::start(svg, width, height, problem);
+      ASSERT_TRUE(raster) << problem;
+      while (!raster->advance(deadline)) {
+      }
+      const SurfaceHandle made = raster->take();
+      ASSERT_TRUE(made);
+      EXPECT_TRUE(pixels_of(made.get()) == pixels_of(expected.get())) << (deadline == 0 ? "in pieces" : "whole");
+    }
+  }
+}
+
 TEST(SvgRaster, AnSvgWithoutASizeOrNotAnSvgIsRefusedWithTheReason) {
   for (const char* text : {"", "<svg xmlns='http://www.w3.org/2000/svg'></svg>", "not an svg at all", "<svg width='0' height='10'/>"}) {
     std::string problem;
