@@ -120,6 +120,20 @@ if (boingyUpright.addEventListener) boingyUpright.addEventListener('change', boi
 // at the first touchstart, which browsers do not count as a touch that allows sound: the context
 // is resumed at the end of every touch, click or key until it runs (and after an interruption).
 function boingyAudioContext() { return Module['SDL2'] && Module['SDL2'].audioContext; }
+// Making the context holds up the page for tens of milliseconds at once (the browser asks the
+// system for its output): it is made while the game's code and data are still coming in, when the
+// page has nothing else to do, and SDL's sound takes it when it opens (it makes one only when
+// there is none). Like SDL's own, it is suspended until a touch.
+setTimeout(function () {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context || boingyAudioContext()) return;
+  try {
+    Module['SDL2'] = Module['SDL2'] || {};
+    Module['SDL2'].audioContext = new Context();
+  } catch (e) {
+    // No sound here: SDL's sound says so when it opens.
+  }
+}, 0);
 function boingyWakeAudio() {
   var sound = boingyAudioContext();
   if (sound && sound.state !== 'running' && !boingyAway) sound.resume().catch(boingyIgnore);

@@ -26,11 +26,13 @@ EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
 
-// The sound's device and the pads, started in a task of its own once the first frame is on the
-// screen: the browser's audio context and gamepads take tens of milliseconds, and the page is
-// silent until touched.
+// The sound's device and the pads, started once the first frame is on the screen (the page is
+// silent until touched anyway), a piece a task: the device, each cue's samples (about a
+// millisecond each), the pads, so that none holds up the page's frames for long. The browser's
+// audio context, which takes tens of milliseconds to make, was made by the page while the code
+// was still loading (web/pre.js).
 void start_devices(void* arg) {
-  if (running == arg) running->start_devices();
+  if (running == arg && running->start_devices_piece()) emscripten_async_call(start_devices, arg, 0);
 }
 
 void run_frame(void* arg) {
