@@ -373,6 +373,8 @@ class QuickReader {
 };
 }  // namespace
 
+bool read_json_quickly(const std::string& text, nlohmann::json& out) { return QuickReader(text).read(out); }
+
 nlohmann::json read_json_file(const std::filesystem::path& path) {
   const std::string file = path.string();
   std::error_code ec;
@@ -402,7 +404,7 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
   }
   {
     nlohmann::json quick;
-    if (QuickReader(text).read(quick)) return quick;
+    if (read_json_quickly(text, quick)) return quick;
   }
   try {
     return nlohmann::json::parse(text);
