@@ -75,10 +75,11 @@ json name_or_null(const Object* o) { return o == nullptr ? json(nullptr) : json(
 
 std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const json& v,
                                         const ReferenceResolver& resolve) {
-  const std::string expected = std::string("expected ") + kind_name(f.kind) + ", found " + json_kind(v);
+  // Made only when a value does not fit: a scene assigns thousands of fields.
+  const auto expected = [&] { return std::string("expected ") + kind_name(f.kind) + ", found " + json_kind(v); };
   switch (f.kind) {
     case FieldKind::Int: {
-      if (!v.is_number_integer()) return expected;
+      if (!v.is_number_integer()) return expected();
       if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<std::int32_t>::max()}
                                  : (v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max() ||
                                     v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min())) {
@@ -89,16 +90,16 @@ std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const 
     }
     case FieldKind::Float: {
       auto x = as_float(v);
-      if (!x) return v.is_number() ? "the number " + json_brief(v) + " is out of range for a 32-bit float" : expected;
+      if (!x) return v.is_number() ? "the number " + json_brief(v) + " is out of range for a 32-bit float" : expected();
       member<float>(c, f) = *x;
       return std::nullopt;
     }
     case FieldKind::Bool:
-      if (!v.is_boolean()) return expected;
+      if (!v.is_boolean()) return expected();
       member<bool>(c, f) = v.get<bool>();
       return std::nullopt;
     case FieldKind::Text:
-      if (!v.is_string()) return expected;
+      if (!v.is_string()) return expected();
       member<std::string>(c, f) = v.get<std::string>();
       return std::nullopt;
     case FieldKind::Vector: {
@@ -109,7 +110,7 @@ std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const 
     }
     case FieldKind::FontName:
       if (v.is_null()) return std::nullopt;
-      if (!v.is_string()) return expected;
+      if (!v.is_string()) return expected();
       member<Font>(c, f).name = v.get<std::string>();
       return std::nullopt;
     case FieldKind::Object:
@@ -117,7 +118,7 @@ std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const 
     case FieldKind::BodyRef: return assign_reference(c, f, v, resolve);
     case FieldKind::LabelList: return std::string("the field is filled by the component itself");
   }
-  return expected;
+  return expected();
 }
 
 bool field_is_empty(Component& c, const FieldInfo& f) {

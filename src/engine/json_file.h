@@ -14,6 +14,11 @@ namespace boingy {
 // (invalid UTF-8 included).
 nlohmann::json read_json_file(const std::filesystem::path& path);
 
+// The quick reader read_json_file tries first, alone (for tests and fuzzing): true with `out` set
+// when it reads the whole of `text`, false where it leaves the text to the general reader. When it
+// reads a text, the general reader gives the same values, of the same kinds, to the bit.
+bool read_json_quickly(const std::string& text, nlohmann::json& out);
+
 // "objects[2].children[0]": the place of a value inside a file, for error messages.
 std::string json_index(const std::string& base, std::size_t index);
 std::string json_key(const std::string& base, const std::string& key);

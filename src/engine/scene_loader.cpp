@@ -91,6 +91,13 @@ class Loader {
     float* slots[] = {&out.x, &out.y, &out.z};
     bool ok = true;
     for (std::size_t i = 0; i < v.size(); ++i) {
+      // The place is made only for a problem.
+      if (const json& item = v[i]; item.is_number()) {
+        if (const double d = item.get<double>(); std::isfinite(d) && std::fabs(d) <= kMaxCoordinate) {
+          *slots[i] = static_cast<float>(d);
+          continue;
+        }
+      }
       auto d = number(v[i], json_index(place, i));
       if (d) *slots[i] = static_cast<float>(*d);
       else ok = false;
@@ -573,28 +580,28 @@ class Loader {
       return;
     }
     Component& component = scene_.add_component(object, *type);
-    const std::string owner = type_name + " on \"" + object.label_name() + "\"";
     auto fields = v.find("fields");
     if (fields != v.end() && !fields->is_object()) {
       problem(json_key(at, "fields"), std::string("expected an object of field values, found ") + json_kind(*fields));
     } else if (fields != v.end()) {
       for (const auto& [key, value] : fields->items()) {
-        const std::string here = json_key(json_key(at, "fields"), key);
+        const auto here = [&, &key = key] { return json_key(json_key(at, "fields"), key); };
         const FieldInfo* field = type->field(key);
         if (field == nullptr) {
-          problem(here, type_name + " has no field \"" + key + "\"");
+          problem(here(), type_name + " has no field \"" + key + "\"");
         } else if (field->access == Access::Private) {
-          problem(here, "the field \"" + key + "\" of " + type_name + " is private; the scene cannot set it");
+          problem(here(), "the field \"" + key + "\" of " + type_name + " is private; the scene cannot set it");
         } else if (auto reason = assign_field(component, *field, value, [this](const std::string& ref, std::string& why) {
                      return resolve(ref, why);
                    })) {
-          problem(here, *reason);
+          problem(here(), *reason);
         }
       }
     }
     for (const FieldInfo& field : type->fields()) {
       if (field.access == Access::Public && (holds_reference(field.kind) || field.kind == FieldKind::FontName) &&
           field_is_empty(component, field)) {
+        const std::string owner = type_name + " on \"" + object.label_name() + "\"";
         warnings.push_back({json_key(json_key(at, "fields"), field.name), "the field \"" + field.name + "\" of " + owner + " is empty"});
       }
     }

@@ -170,17 +170,24 @@ void check_integrity(sqlite3* db) {
 
 void check_shape(sqlite3* db) {
   bool has_table = false;
-  Stmt objects = prepare(db, "SELECT type, name FROM sqlite_schema");
+  bool made_by_us = false;
+  Stmt objects = prepare(db, "SELECT type, name, sql FROM sqlite_schema");
   while (step(db, objects.get(), "reading the schema")) {
     const std::string type = column_text(objects.get(), 0);
     const std::string name = column_text(objects.get(), 1);
     if (type == "table" && name == "prefs") {
+      made_by_us = !has_table && sqlite3_column_type(objects.get(), 2) == SQLITE_TEXT &&
+                   column_text(objects.get(), 2) == create_table_sql;
       has_table = true;
     } else if (!(type == "index" && name.starts_with("sqlite_autoindex_prefs_"))) {
       throw NotAStore("it holds " + type + " " + printable(name) + ", which a preference store never has");
     }
   }
   if (!has_table) throw NotAStore("it has no prefs table");
+  // SQLite keeps a table's CREATE statement as it was written and builds the table from it: a
+  // table made by the statement this store makes has the shape checked below, so the checks (two
+  // table-valued pragmas, costly to prepare) are left for tables made otherwise.
+  if (made_by_us) return;
 
   Stmt table = prepare(db, "SELECT type, ncol, strict FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs'");
   if (!step(db, table.get(), "reading the prefs table") || column_text(table.get(), 0) != "table" ||
@@ -466,8 +473,9 @@ void restore(const fs::path& backup, const fs::path& path) {
 }
 
 // Writes a checked copy of the open store to `backup` through a temporary name. The copy is left
-// in rollback-journal mode so that it can be read, and copied, as one self-contained file.
-void write_backup(sqlite3* db, const fs::path& backup) {
+// in rollback-journal mode so that it can be read, and copied, as one self-contained file: a copy
+// of a store in WAL mode is switched back; one of a store in that mode already is so as it is.
+void write_backup(sqlite3* db, const fs::path& backup, bool rollback_mode) {
   TemporaryFile temporary(backup);
   {
     Db copy = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -477,7 +485,7 @@ void write_backup(sqlite3* db, const fs::path& backup) {
     const int finished = sqlite3_backup_finish(job);
     if (stepped != SQLITE_DONE) fail(copy.get(), stepped, "cannot copy the store");
     if (finished != SQLITE_OK) fail(copy.get(), finished, "cannot finish the backup");
-    exec(copy.get(), "PRAGMA journal_mode=DELETE");
+    if (!rollback_mode) exec(copy.get(), "PRAGMA journal_mode=DELETE");
   }
   inspect_with(sqlite_name(temporary.path()), SQLITE_OPEN_READONLY);
   temporary.install();
@@ -600,7 +608,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
 
   if (may_change) {
     try {
-      write_backup(opened.db.get(), backup);
+      write_backup(opened.db.get(), backup, !opened.read_only && options.journal == StoreJournal::Rollback);
     } catch (const std::exception& e) {
       if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
     }

@@ -10,7 +10,10 @@
 // Each load: navigation to the first presented frame (window.boingyFirstFrameMs), in three steps
 // (web/pre.js's marks: until main starts, main until the game is made, its first frame), then 2 s on the
 // title, a tap on Play and 3 s of the run; the work of every frame after the first
-// (Module.boingyFrameWorkMs) and the wasm heap at the end. The sizes are the site's files, each
+// (Module.boingyFrameWorkMs) and the wasm heap at the end. That is in a browser just started, whose
+// GPU process is still starting as the page makes its WebGL context; then once more up to the first
+// frame in a browser already running (another fresh profile, its GPU process up before the page
+// opens), as a phone's browser is when a player opens the game. The sizes are the site's files, each
 // gzipped at level 9: those the first frame waits for, and all of them. Prints one line a load and
 // then the medians with the lowest and the highest load in brackets; --profile writes the first
 // load's CPU profile (DevTools' .cpuprofile) to FILE.
@@ -50,10 +53,18 @@ async function until(test, timeoutMs) {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 
-async function load(url, profile) {
+// Up to the first frame, then as said above unless `startOnly`.
+async function load(url, profile, { running = false, startOnly = false } = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-bench-'));
   const browser = await launch(folder);
   try {
+    if (running) {
+      // A blank page of its own brings the browser's GPU process up; the game's origin stays unvisited.
+      const blank = await browser.newPage();
+      await blank.evaluate(() => document.createElement('canvas').getContext('webgl'));
+      await blank.close();
+      await sleep(300);
+    }
     const page = await phonePage(browser);
     const cdp = await page.target().createCDPSession();
     if (profile) {
@@ -71,6 +82,13 @@ async function load(url, profile) {
       const mark = performance.getEntriesByName(name)[0];
       return mark ? mark.startTime : null;
     }));
+    const start = {
+      firstFrameMs,
+      // A site from before the marks has none.
+      mainMs: marks[0], openMs: marks[0] !== null && marks[1] !== null ? marks[1] - marks[0] : null,
+      frameMs: marks[1] !== null && marks[2] !== null ? marks[2] - marks[1] : null,
+    };
+    if (startOnly) return start;
     await sleep(2000);
     const play = await quietly(cdp, () => JSON.parse(JSON.stringify(Module.boingyProbe(['PlayButton'], []).objects.PlayButton)));
     if (!play || !play.rect) throw new Error('the title shows no Play button');
@@ -83,10 +101,7 @@ async function load(url, profile) {
     const work = (await quietly(cdp, () => Module.boingyFrameWorkMs())).slice(1).sort((a, b) => a - b);
     const heapBytes = await quietly(cdp, () => Module.HEAP8.length);
     return {
-      firstFrameMs, heapBytes, frames: work.length,
-      // A site from before the marks has none.
-      mainMs: marks[0], openMs: marks[0] !== null && marks[1] !== null ? marks[1] - marks[0] : null,
-      frameMs: marks[1] !== null && marks[2] !== null ? marks[2] - marks[1] : null,
+      ...start, heapBytes, frames: work.length,
       workMedian: percentile(work, 0.5), workP99: percentile(work, 0.99), workMax: work[work.length - 1],
     };
   } finally {
@@ -129,10 +144,12 @@ async function main() {
       for (let k = 0; k < sites.length; k++) {
         const url = `http://127.0.0.1:${servers[k].address().port}/`;
         const r = await load(url, i === 0 && k === 0 ? profileFile : null);
+        r.running = await load(url, null, { running: true, startOnly: true });
         runs[k].push(r);
         const ms = (v) => (v === null ? '-' : v.toFixed(0));
-        console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.firstFrameMs.toFixed(0)} ms ` +
-          `(main at ${ms(r.mainMs)}, the game made in ${ms(r.openMs)}, its first frame in ${ms(r.frameMs)}); ` +
+        const steps = (t) => `main at ${ms(t.mainMs)}, the game made in ${ms(t.openMs)}, its first frame in ${ms(t.frameMs)}`;
+        console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.running.firstFrameMs.toFixed(0)} ms ` +
+          `in a browser running (${steps(r.running)}), ${r.firstFrameMs.toFixed(0)} ms in one just started (${steps(r)}); ` +
           `frame work median ${r.workMedian.toFixed(2)} ms, 99th percentile ${r.workP99.toFixed(2)} ms, longest ` +
           `${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${mb(r.heapBytes)} MB`);
       }
@@ -151,9 +168,12 @@ function summary(site, runs) {
   console.log(`  sizes: ${['boingy.wasm', 'boingy.js', 'boingy.data', 'index.html'].map(file).filter(Boolean).join(', ')}; ` +
     `to the first frame ${mb(s.start.bytes)} MB (${mb(s.start.gzipped)} MB gzipped); ` +
     `the whole site ${mb(s.total.bytes)} MB (${mb(s.total.gzipped)} MB gzipped)`);
-  console.log(`  over ${runs.length} loads, median (lowest-highest): first frame ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')} ` +
-    `(main starts at ${spread(runs.map((r) => r.mainMs), 0, 'ms')}, the game is made in ${spread(runs.map((r) => r.openMs), 0, 'ms')}, ` +
-    `its first frame takes ${spread(runs.map((r) => r.frameMs), 0, 'ms')}); ` +
+  const steps = (t) => `main starts at ${spread(t.map((r) => r.mainMs), 0, 'ms')}, ` +
+    `the game is made in ${spread(t.map((r) => r.openMs), 0, 'ms')}, its first frame takes ${spread(t.map((r) => r.frameMs), 0, 'ms')}`;
+  const running = runs.map((r) => r.running);
+  console.log(`  over ${runs.length} loads, median (lowest-highest): first frame in a browser running ` +
+    `${spread(running.map((r) => r.firstFrameMs), 0, 'ms')} (${steps(running)}); ` +
+    `in a browser just started ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')} (${steps(runs)}); ` +
     `frame work median ${spread(runs.map((r) => r.workMedian), 2, 'ms')}, 99th percentile ${spread(runs.map((r) => r.workP99), 2, 'ms')}, ` +
     `longest ${spread(runs.map((r) => r.workMax), 2, 'ms')}; wasm heap ${spread(runs.map((r) => r.heapBytes / 1048576), 1, 'MB')}`);
 }
