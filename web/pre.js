@@ -78,6 +78,18 @@ document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') Module['boingySaveStore']();
 });
 window.addEventListener('pagehide', function () { Module['boingySaveStore'](); });
+// A commit in a frame is copied in a task of its own just after it: IndexedDB's calls take the
+// better part of a millisecond, which the frame need not wait for. Commits before that task runs
+// go in the same copy. A hidden page copies at once (above): its timers may wait a second or more.
+var boingyCopyQueued = false;
+Module['boingyStoreCommitted'] = function () {
+  if (boingyCopyQueued) return;
+  boingyCopyQueued = true;
+  setTimeout(function () {
+    boingyCopyQueued = false;
+    Module['boingySaveStore']();
+  }, 0);
+};
 
 // Each frame's work in milliseconds, the latest kept; the first frame's end is the contract for tests.
 // The start's steps are marks on the page's performance timeline, for benchmarks and profiles:
@@ -120,20 +132,6 @@ if (boingyUpright.addEventListener) boingyUpright.addEventListener('change', boi
 // at the first touchstart, which browsers do not count as a touch that allows sound: the context
 // is resumed at the end of every touch, click or key until it runs (and after an interruption).
 function boingyAudioContext() { return Module['SDL2'] && Module['SDL2'].audioContext; }
-// Making the context holds up the page for tens of milliseconds at once (the browser asks the
-// system for its output): it is made while the game's code and data are still coming in, when the
-// page has nothing else to do, and SDL's sound takes it when it opens (it makes one only when
-// there is none). Like SDL's own, it is suspended until a touch.
-setTimeout(function () {
-  var Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context || boingyAudioContext()) return;
-  try {
-    Module['SDL2'] = Module['SDL2'] || {};
-    Module['SDL2'].audioContext = new Context();
-  } catch (e) {
-    // No sound here: SDL's sound says so when it opens.
-  }
-}, 0);
 function boingyWakeAudio() {
   var sound = boingyAudioContext();
   if (sound && sound.state !== 'running' && !boingyAway) sound.resume().catch(boingyIgnore);

@@ -18,7 +18,7 @@ namespace {
 
 // The page's side of the platform, in web/pre.js. (EM_JS ends in the brace of its own extern "C"
 // block, so a semicolon after it would be an empty declaration.)
-EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); })
+EM_JS(void, store_committed, (), { Module["boingyStoreCommitted"](); })
 EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); })
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
 EM_JS(void, game_started, (), { Module["boingyStarted"](); })
@@ -28,9 +28,9 @@ PlaySession* running = nullptr;
 
 // The sound's device and the pads, started once the first frame is on the screen (the page is
 // silent until touched anyway), a piece a task: the device, each cue's samples (about a
-// millisecond each), the pads, so that none holds up the page's frames for long. The browser's
-// audio context, which takes tens of milliseconds to make, was made by the page while the code
-// was still loading (web/pre.js).
+// millisecond each), the pads, so that none holds up the page's frames for long. (The device's
+// piece makes the browser's audio context, some 40 ms in headless chromium: made while the page
+// loads, it held up main by more than that.)
 void start_devices(void* arg) {
   if (running == arg && running->start_devices_piece()) emscripten_async_call(start_devices, arg, 0);
 }
@@ -167,7 +167,7 @@ int play(const PlayOptions& options, const Registry& registry) {
   // The page copies the store's folder to IndexedDB after each commit: a rollback journal leaves
   // the store one whole file between commits, in the desktop's format.
   web.store_options.journal = StoreJournal::Rollback;
-  web.store_options.after_commit = [] { save_store_in_browser(); };
+  web.store_options.after_commit = [] { store_committed(); };
   web.devices_later = true;
   // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
   // each way, a ninth of them, saves 15 ms more, but shows the backdrops' seams blurred apart).
