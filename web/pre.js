@@ -49,8 +49,17 @@ var boingyStoreRestored = false;
 var boingySaving = false;
 var boingySaveAgain = false;
 var boingySaveFailure = '';
+// Nor after the game's code has failed (a trap, an abort): it may have stopped in the middle of a
+// commit, and IndexedDB keeps the last whole store.
+var boingyFailed = false;
+window.addEventListener('error', function (event) {
+  if (typeof WebAssembly !== 'undefined' && event.error instanceof WebAssembly.RuntimeError) boingyFailed = true;
+});
+Module['onAbort'] = function () {
+  boingyFailed = true;
+};
 Module['boingySaveStore'] = function () {
-  if (!boingyStoreRestored) return;
+  if (!boingyStoreRestored || boingyFailed) return;
   if (boingySaving) {
     boingySaveAgain = true;
     return;

@@ -164,9 +164,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
 
 int play(const PlayOptions& options, const Registry& registry) {
   PlayOptions web = options;
-  // The page copies the store's folder to IndexedDB after each commit: a rollback journal leaves
-  // the store one whole file between commits, in the desktop's format.
-  web.store_options.journal = StoreJournal::Rollback;
+  // The page copies the store's folder to IndexedDB after each commit: the journal in memory
+  // leaves the store one whole file between commits, in the desktop's format, and a commit makes
+  // no other file (the folder is in memory too, and nothing else reads it).
+  web.store_options.journal = StoreJournal::Memory;
   web.store_options.after_commit = [] { store_committed(); };
   web.devices_later = true;
   // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
