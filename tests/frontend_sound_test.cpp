@@ -70,6 +70,28 @@ TEST(Mixer, PlaysCuesSummedAndClippedUntilTheyEnd) {
   EXPECT_EQ(peak(out), 0.0f);
 }
 
+// A mixer made without its cues (sound started a piece at a time) plays none until each is given;
+// a cue given then plays as in a mixer that had them all at once.
+TEST(Mixer, MadeWithoutCuesPlaysEachOnceGiven) {
+  Mixer mixer(kRate, false);
+  std::vector<float> out(256);
+  mixer.start(Cue::Coin);
+  EXPECT_EQ(mixer.playing(), 0u) << "a cue not given yet is not heard";
+  mixer.mix(out.data(), out.size());
+  EXPECT_EQ(peak(out), 0.0f);
+
+  mixer.set_cue(Cue::Coin, synthesize(Cue::Coin, kRate));
+  mixer.start(Cue::Coin);
+  mixer.start(Cue::Jump);
+  EXPECT_EQ(mixer.playing(), 1u) << "only the coin";
+  Mixer all(kRate);
+  all.start(Cue::Coin);
+  std::vector<float> want(256);
+  all.mix(want.data(), want.size());
+  mixer.mix(out.data(), out.size());
+  EXPECT_EQ(out, want);
+}
+
 TEST(SoundSetting, IsOnUnlessTheSettingsFileTurnsItOff) {
   namespace fs = std::filesystem;
   const fs::path dir = testing_support::make_temp_dir("boingy-sound");

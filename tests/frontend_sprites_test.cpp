@@ -118,6 +118,45 @@ TEST(SvgRaster, InPiecesOrWholeItsPixelsAreThoseOfSdlImage) {
   }
 }
 
+// The rasterizer's shortcuts (a pixel no shape covers left alone, one an opaque colour covers
+// wholly written at once, the rows above a shape passed over, an opaque pixel not divided back)
+// leave SDL_image's pixels: opaque and translucent fills over one another, gradients across and
+// down with see-through stops, a radial one, edges that cover a pixel in part, a shape that begins
+// far down the image and one that ends far up.
+TEST(SvgRaster, ItsShortcutsLeaveThePixelsOfSdlImage) {
+  const std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="300">
+    <defs>
+      <linearGradient id="down" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#204080"/>
+        <stop offset="0.6" stop-color="#ffffff" stop-opacity="0.3"/><stop offset="1" stop-color="#ff8000"/></linearGradient>
+      <linearGradient id="across" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#00ff00" stop-opacity="0"/>
+        <stop offset="1" stop-color="#0000ff"/></linearGradient>
+      <radialGradient id="round"><stop offset="0" stop-color="#ffff00"/><stop offset="1" stop-color="#ff0000" stop-opacity="0.5"/></radialGradient>
+    </defs>
+    <rect x="0.5" y="10.3" width="199" height="120" fill="url(#down)"/>
+    <rect x="10" y="20" width="150.7" height="40" fill="url(#across)"/>
+    <circle cx="100" cy="100" r="37.3" fill="#336699"/>
+    <circle cx="120" cy="90" r="30" fill="#ff0000" fill-opacity="0.45" stroke="#000000" stroke-width="3.5"/>
+    <ellipse cx="60" cy="150" rx="50" ry="20" fill="url(#round)"/>
+    <path d="M 0 260 L 200 240 L 180 299.5 L 20 290 Z" fill="#80c040"/>
+    <rect x="30.25" y="2" width="5" height="3" fill="#ffffff" fill-opacity="0.8"/>
+  </svg>)svg";
+  for (const auto& [width, height] : {std::pair{200, 300}, std::pair{97, 140}, std::pair{413, 611}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const SurfaceHandle expected = whole(svg, width, height);
+    ASSERT_TRUE(expected) << IMG_GetError();
+    for (const std::uint64_t deadline : {std::uint64_t{0}, UINT64_MAX}) {
+      std::string problem;
+      std::unique_ptr<SvgRaster> raster = SvgRaster::start(svg, width, height, problem);
+      ASSERT_TRUE(raster) << problem;
+      while (!raster->advance(deadline)) {
+      }
+      const SurfaceHandle made = raster->take();
+      ASSERT_TRUE(made);
+      EXPECT_TRUE(pixels_of(made.get()) == pixels_of(expected.get())) << (deadline == 0 ? "in pieces" : "whole");
+    }
+  }
+}
+
 TEST(SvgRaster, AnSvgWithoutASizeOrNotAnSvgIsRefusedWithTheReason) {
   for (const char* text : {"", "<svg xmlns='http://www.w3.org/2000/svg'></svg>", "not an svg at all", "<svg width='0' height='10'/>"}) {
     std::string problem;
@@ -221,25 +260,26 @@ class SpritesInPieces : public testing::Test {
   SDL_Renderer* renderer_ = nullptr;
 };
 
-// Frames with a tenth of a millisecond to spare each make the backdrop over many of them; until the
-// last piece is in, the cache gives no texture for it (its objects are drawn as shapes), and none is
-// kept on disk; then the texture draws what one made at once draws, and the entry on disk is
-// whole: a second start reads the same pixels back.
+// Frames with a tenth of a millisecond to spare each make the backdrop over many of them (the coin,
+// the smaller, first); until the last piece is in, the cache gives no texture for it (its objects
+// are drawn as shapes), and only the coin's raster is kept on disk; then the texture draws what
+// one made at once draws, and the entry on disk is whole: a second start reads the same pixels back.
 TEST_F(SpritesInPieces, ALargeSpriteIsMadeAcrossFramesAndShownOnlyComplete) {
   RasterCache disk(dir_ / "rasters");
   SpriteCache pieces(renderer_, *list_, &disk);
   const std::size_t sky = item("Sky");
+  const std::size_t coin = item("Coin");
   int frames = 0;
   while (pieces.texture(sky, SDL_FLIP_NONE) == nullptr && frames < 100000) {
-    ASSERT_EQ(entries(dir_ / "rasters"), 0) << "only a complete raster is kept, after " << frames << " frames";
+    ASSERT_EQ(entries(dir_ / "rasters"), pieces.texture(coin, SDL_FLIP_NONE) != nullptr ? 1 : 0)
+        << "only a complete raster is kept, after " << frames << " frames";
     pieces.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
     ++frames;
   }
   ASSERT_NE(pieces.texture(sky, SDL_FLIP_NONE), nullptr);
-  EXPECT_EQ(entries(dir_ / "rasters"), 1);
+  EXPECT_NE(pieces.texture(coin, SDL_FLIP_NONE), nullptr) << "the coin before it";
+  EXPECT_EQ(entries(dir_ / "rasters"), 2);
   EXPECT_GT(frames, 10) << "the backdrop took many frames";
-  for (int i = 0; i < 100; ++i) pieces.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
-  EXPECT_NE(pieces.texture(item("Coin"), SDL_FLIP_NONE), nullptr) << "and the coin after it";
   const std::vector<Uint8> in_pieces = drawn(pieces.texture(sky, SDL_FLIP_NONE));
 
   SpriteCache at_once(renderer_, *list_, nullptr);
@@ -310,7 +350,7 @@ TEST_F(SpritesInPieces, ASpriteBegunAheadIsCompletedWhenShown) {
 // A first frame made at half the size in each direction draws the small textures at once; the
 // frames after make them again at the size drawn, a piece at a time, the small one drawn until the
 // large one is complete; then the sprite is the one made at that size at once, and nothing is made
-// again. Later frames' shown sprites are made at full size.
+// again. A later frame's shown sprite not made yet is made small too.
 TEST_F(SpritesInPieces, AFirstFrameMadeSmallIsMadeAtFullSizeAfter) {
   const auto size_of = [](SDL_Texture* texture) {
     int w = 0;
@@ -373,18 +413,77 @@ TEST_F(SpritesInPieces, AFirstFrameMadeSmallIsMadeAtFullSizeAfter) {
   EXPECT_EQ(coin_first.texture(sky, SDL_FLIP_NONE), nullptr) << "the backdrop, not shown, waited";
   list_->items()[sky].object->show();
 
-  // Only the first frame is made small: a cache whose first frame showed nothing makes the sprites
-  // shown later at full size.
-  list_->items()[sky].object->hide();
+  // A later frame that shows a sprite not made yet makes it small too, and it is made sharp in the
+  // frames after, before anything else. The backdrop is begun ahead (the larger, it comes after
+  // the coin); when the coin comes into sight, the backdrop's pieces wait for it to be sharp, and
+  // the backdrop is then completed from where it was, the same pixels.
   list_->items()[coin].object->hide();
   SpriteCache later(renderer_, *list_, nullptr);
   later.set_first_frame_scale(0.5f);
+  list_->items()[sky].object->hide();
   later.prepare_shown(*list_, projection(), screen_.scale);
   EXPECT_EQ(later.texture(sky, SDL_FLIP_NONE), nullptr);
+  frames = 0;
+  while (later.texture(coin, SDL_FLIP_NONE) == nullptr && frames < 100000) {
+    later.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    ++frames;
+  }
+  EXPECT_EQ(size_of(later.texture(coin, SDL_FLIP_NONE)), full_coin) << "made ahead at full size, the smaller first";
+  EXPECT_EQ(later.texture(sky, SDL_FLIP_NONE), nullptr);
+  for (int i = 0; i < 3; ++i) later.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+  ASSERT_EQ(later.texture(sky, SDL_FLIP_NONE), nullptr) << "the backdrop begun, not complete";
   list_->items()[sky].object->show();
   later.prepare_shown(*list_, projection(), screen_.scale);
+  EXPECT_EQ(size_of(later.texture(sky, SDL_FLIP_NONE)), std::make_pair(576, 324)) << "shown at once, small";
+  EXPECT_TRUE(later.sharpening());
+  frames = 0;
+  while (later.sharpening() && frames < 100000) {
+    later.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    later.prepare_shown(*list_, projection(), screen_.scale);
+    ++frames;
+  }
   EXPECT_EQ(size_of(later.texture(sky, SDL_FLIP_NONE)), full);
-  EXPECT_FALSE(later.sharpening());
+  EXPECT_TRUE(drawn(later.texture(sky, SDL_FLIP_NONE)) == drawn(sharp.texture(sky, SDL_FLIP_NONE)));
+  list_->items()[coin].object->show();
+}
+
+// One being made ahead waits, its pieces kept, while a sprite a frame showed before it was made
+// is made sharp, and then goes on: the coin, begun ahead (a piece a frame), waits for the backdrop
+// shown small, and is complete after it with the pixels of one made at once.
+TEST_F(SpritesInPieces, ASpriteMadeAheadWaitsForOneShownSmall) {
+  const std::size_t sky = item("Sky");
+  const std::size_t coin = item("Coin");
+  SpriteCache at_once(renderer_, *list_, nullptr);
+  at_once.prepare_shown(*list_, projection(), screen_.scale);
+
+  list_->items()[sky].object->hide();
+  list_->items()[coin].object->hide();
+  SpriteCache cache(renderer_, *list_, nullptr);
+  cache.set_first_frame_scale(0.5f);
+  cache.prepare_shown(*list_, projection(), screen_.scale);
+  for (int i = 0; i < 3; ++i) cache.prepare_ahead(*list_, projection(), screen_.scale, 0.00001);
+  ASSERT_EQ(cache.texture(coin, SDL_FLIP_NONE), nullptr) << "the coin begun, not complete";
+  ASSERT_EQ(cache.texture(sky, SDL_FLIP_NONE), nullptr);
+
+  list_->items()[sky].object->show();
+  cache.prepare_shown(*list_, projection(), screen_.scale);
+  ASSERT_NE(cache.texture(sky, SDL_FLIP_NONE), nullptr) << "shown at once, small";
+  int frames = 0;
+  while (cache.sharpening() && frames < 100000) {
+    cache.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+    cache.prepare_shown(*list_, projection(), screen_.scale);
+    if (cache.sharpening()) {
+      ASSERT_EQ(cache.texture(coin, SDL_FLIP_NONE), nullptr) << "the coin waits, frame " << frames;
+    }
+    ++frames;
+  }
+  EXPECT_GT(frames, 10) << "the backdrop made sharp in pieces";
+  EXPECT_TRUE(drawn(cache.texture(sky, SDL_FLIP_NONE)) == drawn(at_once.texture(sky, SDL_FLIP_NONE)));
+  for (frames = 0; cache.texture(coin, SDL_FLIP_NONE) == nullptr && frames < 100000; ++frames) {
+    cache.prepare_ahead(*list_, projection(), screen_.scale, 0.0001);
+  }
+  ASSERT_NE(cache.texture(coin, SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(cache.texture(coin, SDL_FLIP_NONE)) == drawn(at_once.texture(coin, SDL_FLIP_NONE)));
 }
 
 }  // namespace

@@ -240,6 +240,50 @@ TEST(PrefStore, ARollbackJournalLeavesOneSelfContainedFileAfterEachCommit) {
   EXPECT_EQ(raw_values(raw.get()), (std::map<std::string, std::string>{{"coins", "5"}, {"gems", "1"}}));
 }
 
+// The web's store: its journal in memory, its file held while open. A copy of the file taken after
+// each commit, as the page takes one, is a whole store; nothing else is made beside it.
+TEST(PrefStore, AJournalInMemoryLeavesOneSelfContainedFileAfterEachCommit) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  const fs::path copy = dir.path() / "copy.db";
+  Reports reports;
+  {
+    auto wal = PrefStore::open(path, reports.sink());
+    wal->set_int("coins", 3);
+    ASSERT_TRUE(wal->commit());
+  }
+  std::map<std::string, std::string> copied;
+  StoreOptions options{StoreJournal::Memory, [&] {
+                         EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+                         fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+                         RawDb raw = raw_open(copy);
+                         EXPECT_EQ(integrity_of(raw.get()), "ok");
+                         copied = raw_values(raw.get());
+                       }};
+  for (int visit = 0; visit < 2; ++visit) {
+    auto store = PrefStore::open(path, reports.sink(), options);
+    EXPECT_EQ(store->find("coins"), 3 + visit);
+    store->set_int("coins", 4 + visit);
+    store->set_int("gems", 1);
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(copied, (std::map<std::string, std::string>{{"coins", std::to_string(4 + visit)}, {"gems", "1"}}));
+    // Held while open: another connection neither reads nor writes it.
+    RawDb other = raw_open(path);
+    sqlite3_busy_timeout(other.get(), 0);
+    EXPECT_EQ(sqlite3_exec(other.get(), "SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    store->set_int("coins", 3 + visit + 1);  // the value held already: nothing to write
+    EXPECT_TRUE(store->commit());
+  }
+  EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+  const std::string header = read_bytes(path).substr(0, 20);
+  EXPECT_EQ(header[18], 1);
+  EXPECT_EQ(header[19], 1);
+  RawDb raw = raw_open(path);
+  EXPECT_EQ(raw_rows(raw.get(), "PRAGMA journal_mode")[0][0], "delete");
+  EXPECT_EQ(raw_values(raw.get()), (std::map<std::string, std::string>{{"coins", "5"}, {"gems", "1"}}));
+  EXPECT_EQ(reports.all(), "");
+}
+
 // One connection, one owner: a copy would close it twice.
 static_assert(!std::is_copy_constructible_v<PrefStore> && !std::is_copy_assignable_v<PrefStore>);
 static_assert(std::is_nothrow_move_constructible_v<PrefStore> && std::is_nothrow_move_assignable_v<PrefStore>);

@@ -49,8 +49,17 @@ var boingyStoreRestored = false;
 var boingySaving = false;
 var boingySaveAgain = false;
 var boingySaveFailure = '';
+// Nor after the game's code has failed (a trap, an abort): it may have stopped in the middle of a
+// commit, and IndexedDB keeps the last whole store.
+var boingyFailed = false;
+window.addEventListener('error', function (event) {
+  if (typeof WebAssembly !== 'undefined' && event.error instanceof WebAssembly.RuntimeError) boingyFailed = true;
+});
+Module['onAbort'] = function () {
+  boingyFailed = true;
+};
 Module['boingySaveStore'] = function () {
-  if (!boingyStoreRestored) return;
+  if (!boingyStoreRestored || boingyFailed) return;
   if (boingySaving) {
     boingySaveAgain = true;
     return;
@@ -78,6 +87,18 @@ document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') Module['boingySaveStore']();
 });
 window.addEventListener('pagehide', function () { Module['boingySaveStore'](); });
+// A commit in a frame is copied in a task of its own just after it: IndexedDB's calls take the
+// better part of a millisecond, which the frame need not wait for. Commits before that task runs
+// go in the same copy. A hidden page copies at once (above): its timers may wait a second or more.
+var boingyCopyQueued = false;
+Module['boingyStoreCommitted'] = function () {
+  if (boingyCopyQueued) return;
+  boingyCopyQueued = true;
+  setTimeout(function () {
+    boingyCopyQueued = false;
+    Module['boingySaveStore']();
+  }, 0);
+};
 
 // Each frame's work in milliseconds, the latest kept; the first frame's end is the contract for tests.
 // The start's steps are marks on the page's performance timeline, for benchmarks and profiles:

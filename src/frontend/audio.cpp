@@ -1,10 +1,31 @@
 #include "frontend/audio.h"
 
 #include <iostream>
+#include <vector>
+
+#include "frontend/synth.h"
 
 namespace boingy::frontend {
 
 void Audio::open() {
+  if (opened_) return;
+  open_device();
+  while (make_cue()) {
+  }
+}
+
+bool Audio::make_cue() {
+  if (device_ == 0 || cues_made_ == kCueNames.size()) return false;
+  const auto cue = static_cast<Cue>(cues_made_++);
+  std::vector<float> samples = synthesize(cue, rate_);
+  // The callback runs on SDL's audio thread: the mixer changes only under the device's lock.
+  SDL_LockAudioDevice(device_);
+  mixer_->set_cue(cue, std::move(samples));
+  SDL_UnlockAudioDevice(device_);
+  return cues_made_ < kCueNames.size();
+}
+
+void Audio::open_device() {
   if (opened_) return;
   opened_ = true;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
@@ -28,7 +49,8 @@ void Audio::open() {
     std::cerr << "boingy: no sound device opens (" << SDL_GetError() << "); playing silently\n";
     return;
   }
-  mixer_ = std::make_unique<Mixer>(have.freq);
+  rate_ = have.freq;
+  mixer_ = std::make_unique<Mixer>(have.freq, false);
   SDL_PauseAudioDevice(device_, 0);
 }
 

@@ -14,8 +14,13 @@ namespace boingy::frontend {
 class Audio {
  public:
   explicit Audio(bool muted) : muted_(muted) {}
-  // Opens the device, once; later calls do nothing.
+  // Opens the device, once, with every cue synthesized; later calls do nothing.
   void open();
+  // The same in pieces, for a platform that each would hold up: open_device() opens the device
+  // (once) with no cue synthesized, then each call of make_cue() synthesizes one; false once they
+  // are all made, or when no device opened. A cue not made yet is not heard.
+  void open_device();
+  bool make_cue();
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
@@ -29,6 +34,8 @@ class Audio {
 
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<Mixer> mixer_;
+  int rate_ = 0;           // the device's
+  std::size_t cues_made_ = 0;
   bool muted_;
   bool opened_ = false;
   bool owns_subsystem_ = false;

@@ -15,6 +15,8 @@ class FrameClock {
     return seconds;
   }
   void reset() { last_ = 0; }
+  // The time until now is not the game's: the next tick counts from here.
+  void restart() { last_ = SDL_GetPerformanceCounter(); }
 
  private:
   Uint64 last_ = 0;

@@ -9,19 +9,21 @@ namespace boingy::frontend {
 
 namespace {
 
-// Making sprites ahead of need fills a frame's work up to kFrameWork (seconds), well inside a 60 Hz
-// frame and within a phone's share of one. A frame whose own work is past that still gets
-// kLeastAhead, so that a slow renderer's frames make the sprites in the end too, but never beyond
-// kMostWork in all: a frame that makes sprites stays under 8 ms of work however slow the renderer
-// (an SVG is made a row at a time, see SpriteCache::prepare_ahead; a step that waits on the disk
-// may take a few tenths of a millisecond past its time), and one whose own work is past kMostWork
-// makes none. A large SVG so takes many frames: it is shown once complete.
+// Making sprites ahead of need fills a frame's work up to kFrameWork (seconds): so a frame stays
+// under 2 ms of work on a phone, well inside a 60 Hz frame. While sprites a frame showed made
+// smaller than drawn (the first frame's) are made sharp, to kSharpeningWork: they are in sight,
+// and at 1.5 ms the title took some 1.8 s to be sharp in a browser, 0.9 s at 2.5 ms. A frame whose own work is past that
+// makes none, unless kStarvedFrames frames in a row have had no time for it: a renderer that is
+// always slow then still makes its sprites in the end, kLeastAhead at a time, but never beyond
+// kMostWork in all, so that a frame that makes sprites stays under 8 ms of work however slow the
+// renderer (an SVG is made a row at a time, see SpriteCache::prepare_ahead; a step that waits on
+// the disk may take a few tenths of a millisecond past its time). A single heavy frame (the tap
+// that starts a run) so gets no more work on top. A large SVG takes many frames: it is shown once
+// complete.
 constexpr double kFrameWork = 0.0015;
+constexpr double kSharpeningWork = 0.0025;
 constexpr double kLeastAhead = 0.0005;
-// While sprites the first frame made smaller than drawn are made again, frames are filled to this
-// instead, so that the picture is sharp within a second (4 ms raised the 99th percentile of frame
-// work by a millisecond more).
-constexpr double kSharpeningWork = 0.003;
+constexpr int kStarvedFrames = 3;
 constexpr double kMostWork = 0.0065;
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
@@ -94,9 +96,15 @@ bool Game::frame() {
   // the disk, for a time no frame can plan for.
   if (!first_frame_ && !store_.has_pending()) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
-    const double fill = painter_.sprites_sharpening() ? kSharpeningWork : kFrameWork;
-    painter_.prepare_ahead(scene_, std::min(std::max(fill - spent, kLeastAhead), kMostWork - spent));
+    double time = (painter_.sprites_sharpening() ? kSharpeningWork : kFrameWork) - spent;
+    if (time > 0) starved_frames_ = 0;
+    else if (++starved_frames_ > kStarvedFrames) time = std::min(kLeastAhead, kMostWork - spent);
+    painter_.prepare_ahead(scene_, time);
   }
+  // The first frame's work is the start's (its sprites, its labels, a browser's shaders): the
+  // world was not on the screen yet, and the next frame would otherwise step it through all that
+  // time at once.
+  if (first_frame_) clock_.restart();
   first_frame_ = false;
   prepared_sprites_ = painter_.sprite_preparations() != made;
   store_.commit();

@@ -104,6 +104,7 @@ class Game {
   std::vector<ControllerHandle> pads_;
   bool first_frame_ = true;
   bool prepared_sprites_ = false;
+  int starved_frames_ = 0;  // frames in a row with no time left for sprites
 };
 
 }  // namespace boingy::frontend

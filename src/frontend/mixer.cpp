@@ -6,12 +6,16 @@
 
 namespace boingy::frontend {
 
-Mixer::Mixer(int rate) {
+Mixer::Mixer(int rate, bool with_cues) {
+  if (!with_cues) return;
   for (std::size_t i = 0; i < cues_.size(); ++i) cues_[i] = synthesize(static_cast<Cue>(i), rate);
 }
 
+void Mixer::set_cue(Cue cue, std::vector<float> samples) { cues_[static_cast<std::size_t>(cue)] = std::move(samples); }
+
 void Mixer::start(Cue cue) {
   const std::vector<float>& samples = cues_[static_cast<std::size_t>(cue)];
+  if (samples.empty()) return;
   Voice* chosen = &voices_[0];
   std::size_t least_left = static_cast<std::size_t>(-1);
   for (Voice& v : voices_) {

@@ -8,13 +8,18 @@
 
 namespace boingy::frontend {
 
-// Sums the cues that are playing into the audio device's buffer. Every cue is synthesized once, up
-// front; starting one only points a voice at its samples, so nothing is allocated while playing.
+// Sums the cues that are playing into the audio device's buffer. Every cue is synthesized once,
+// before it is played; starting one only points a voice at its samples, so nothing is allocated
+// while playing.
 class Mixer {
  public:
-  explicit Mixer(int rate);
+  // `with_cues`: every cue synthesized at `rate` now; else none yet, each given by set_cue.
+  explicit Mixer(int rate, bool with_cues = true);
 
-  // Starts `cue`; when every voice is busy, the one nearest its end gives way.
+  // A cue's samples (synthesize), for a mixer made without them; before any voice plays it.
+  void set_cue(Cue cue, std::vector<float> samples);
+  // Starts `cue`; when every voice is busy, the one nearest its end gives way. A cue with no
+  // samples yet is not heard.
   void start(Cue cue);
   void stop_all();
   // Fills `frames` mono samples, clipped to -1..1.

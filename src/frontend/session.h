@@ -58,8 +58,20 @@ class PlaySession {
   // Opens the sound's device and starts the pads when PlayOptions::devices_later left them (else
   // does nothing).
   void start_devices() {
-    audio_->open();
+    while (start_devices_piece()) {
+    }
+  }
+  // The same a piece at a time, for a browser, whose page a piece holds up while it lasts: the
+  // sound's device, then each cue's samples, then the pads. True while there is more to do.
+  bool start_devices_piece() {
+    if (!device_opened_) {
+      device_opened_ = true;
+      audio_->open_device();
+      return true;
+    }
+    if (audio_->make_cue()) return true;
     game_->start_pads();
+    return false;
   }
 
  private:
@@ -77,6 +89,7 @@ class PlaySession {
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<Game> game_;
+  bool device_opened_ = false;  // by start_devices_piece
 };
 
 }  // namespace boingy::frontend

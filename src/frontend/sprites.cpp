@@ -140,7 +140,7 @@ bool SpriteCache::wants_larger(const Sprite& s, const Need& need) const {
   return s.svg && (static_cast<float>(need.width) > grown(s.width) || static_cast<float>(need.height) > grown(s.height));
 }
 
-double SpriteCache::expected_cost(Sprite& s, const Need& need) {
+double SpriteCache::expected_cost(Sprite& s, const Need& need, bool keep) {
   if (!s.hashed) {
     s.hashed = true;
     ++preparations_;  // reading the file is work done for it
@@ -151,6 +151,8 @@ double SpriteCache::expected_cost(Sprite& s, const Need& need) {
       if (!s.svg) {
         s.width = file->width;
         s.height = file->height;
+      } else if (keep) {
+        s.file = std::make_unique<SpriteFile>(std::move(*file));
       }
     }
   }
@@ -243,6 +245,7 @@ void SpriteCache::make(Sprite& s, const Need& asked, float svg_scale) {
 
 void SpriteCache::finish(Sprite& s, const Need& need, TextureHandle plain, SDL_Surface* surface, std::string problem,
                          double seconds, double& rate) {
+  s.file.reset();
   if (!plain) {
     if (s.made) return;  // a larger one could not be made: the one there is stays
     s.made = s.failed = true;
@@ -284,7 +287,10 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
   // The SVG read again and its rasterizing begun (the disk cache's raster was not to be had).
   const auto begin_raster = [&](Making& m) {
     std::string problem;
-    std::optional<SpriteFile> file = read_sprite_file(s.path, problem);
+    std::optional<SpriteFile> file;
+    if (s.file) file.emplace(std::move(*s.file));  // read just now, for its cost
+    else file = read_sprite_file(s.path, problem);
+    s.file.reset();
     if (file) {
       s.svg = file->svg;
       s.content = RasterCache::content_hash(file->bytes);
@@ -384,7 +390,7 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
     if ((need.flips & (1u << flip)) != 0) s.textures[flip] = std::move(m.mirrors[flip]);
   }
   const std::unique_ptr<Making> made = std::move(s.making);
-  in_pieces_ = nullptr;
+  if (in_pieces_ == &s) in_pieces_ = nullptr;
   finish(s, need, std::move(made->plain), made->surface.get(), "", made->seconds + spent(),
          made->from_disk ? cached_rate_ : rasterize_rate_);
   s.reduced = false;
@@ -394,15 +400,15 @@ bool SpriteCache::make_in_pieces(Sprite& s, const Need& need, std::uint64_t dead
 void SpriteCache::prepare_shown(const DrawList& list, const Projection& projection, float output_scale) {
   const Rect screen = projection.logical_screen();
   const std::vector<Drawable>& items = list.items();
-  const float svg_scale = shown_once_ ? 1 : first_frame_scale_;
-  shown_once_ = true;
   for (std::size_t i = 0; i < items.size(); ++i) {
     Sprite* s = of_item_[i];
     if (s == nullptr || s->made || !items[i].object->visible()) continue;
     if (!drawn_rect(items[i], projection).overlaps(screen)) continue;
-    // One begun ahead is completed now, at the size it was begun at.
-    if (s->making) make_in_pieces(*s, s->making->need, UINT64_MAX);
-    else make(*s, need_of(*s, list, projection, output_scale), svg_scale);
+    // Where the frame that shows a sprite makes it smaller (set_first_frame_scale), one begun
+    // ahead goes on being made in pieces at the size it was begun at, and is shown meanwhile from
+    // the smaller raster, as one not begun is; otherwise it is completed now.
+    if (s->making && first_frame_scale_ >= 1) make_in_pieces(*s, s->making->need, UINT64_MAX);
+    else make(*s, need_of(*s, list, projection, output_scale), first_frame_scale_);
   }
 }
 
@@ -421,20 +427,48 @@ void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projecti
     const std::uint64_t now = SDL_GetPerformanceCounter();
     return now >= deadline ? 0.0 : static_cast<double>(deadline - now) / static_cast<double>(SDL_GetPerformanceFrequency());
   };
-  // The one under way goes on first: one at a time is made in pieces.
+  // The one under way goes on first: one at a time is made in pieces. One made ahead waits, its
+  // pieces kept, while some are made smaller than drawn: those are in sight.
+  if (in_pieces_ != nullptr && !in_pieces_->reduced && sharpening()) in_pieces_ = nullptr;
   if (in_pieces_ != nullptr) make_in_pieces(*in_pieces_, in_pieces_->making->need, deadline);
   bool forced = false;
   bool all = in_pieces_ == nullptr;
-  // Those the first frame made smaller than drawn come first: they are in sight.
+  // Those made smaller than drawn (by the frame that showed them) come first. Then the others, the
+  // smallest first: the most sprites are so made before the player moves on to a screen that
+  // shows them (a few large backdrops would hold back scores of buttons). Of each kind, one
+  // begun comes before those not begun.
+  std::vector<std::pair<Sprite*, Need>> wanted;
+  const auto cost_order = [](const std::pair<Sprite*, Need>& p) {
+    return p.first->making ? -1.0 : static_cast<double>(p.second.width) * p.second.height;
+  };
   for (int pass = 0; pass < 2; ++pass) {
+    if (!all && left() <= 0) break;  // nothing more to be done or learnt in this frame
+    wanted.clear();
     for (Sprite& s : sprites_) {
-      if (s.failed || s.making || s.reduced != (pass == 0)) continue;
+      if (s.failed || s.reduced != (pass == 0)) continue;
+      if (s.making) {
+        if (&s != in_pieces_) wanted.emplace_back(&s, s.making->need);
+        all = false;
+        continue;
+      }
       const Need need = need_of(s, list, projection, output_scale);
-      const bool larger = wants_larger(s, need);
-      if (s.made && !larger) continue;
+      if (s.made && !wants_larger(s, need)) continue;
       all = false;
-      if (left() <= 0) continue;
-      const double cost = expected_cost(s, need);  // reads the file the first time
+      wanted.emplace_back(&s, need);
+    }
+    std::stable_sort(wanted.begin(), wanted.end(), [&](const auto& a, const auto& b) { return cost_order(a) < cost_order(b); });
+    for (auto& [sprite, need] : wanted) {
+      Sprite& s = *sprite;
+      const bool larger = s.made;
+      if (left() <= 0) break;
+      if (s.making) {
+        if (in_pieces_ == nullptr) {
+          in_pieces_ = &s;
+          make_in_pieces(s, need, deadline);
+        }
+        continue;
+      }
+      const double cost = expected_cost(s, need, in_pieces_ == nullptr);  // reads the file the first time
       const double time = left();
       if (time <= 0) continue;
       if (s.svg && (!on_disk(s, need) || cost > time)) {

@@ -13,6 +13,7 @@
 #include "frontend/draw_list.h"
 #include "frontend/raster_cache.h"
 #include "frontend/sdl_handles.h"
+#include "frontend/sprite_file.h"
 
 namespace boingy::frontend {
 
@@ -39,15 +40,17 @@ class SpriteCache {
   // Makes every sprite that a shown object overlapping the screen draws and that is not made yet;
   // `output_scale`: output pixels per logical pixel.
   void prepare_shown(const DrawList& list, const Projection& projection, float output_scale);
-  // The SVGs the first prepare_shown makes are rasterized at `scale` (0 to 1) of the size drawn in
-  // each direction (a pixel a side at least), and made again at that size by prepare_ahead in the
-  // frames after, a piece at a time, as a sprite drawn larger is: a sooner first frame, blurred
-  // for a moment. 1, the default, makes them at the size drawn.
+  // The SVGs prepare_shown makes (all of the first frame's, and those a later frame shows before
+  // they were made ahead) are rasterized at `scale` (0 to 1) of the size drawn in each direction
+  // (a pixel a side at least), and made again at that size by prepare_ahead in the frames after,
+  // a piece at a time, as a sprite drawn larger is: a sooner first frame, and no frame that makes
+  // a whole screen's sprites at once, blurred for a moment. 1, the default, makes them at the
+  // size drawn (one begun ahead is then completed).
   void set_first_frame_scale(float scale) { first_frame_scale_ = std::clamp(scale, 0.0f, 1.0f); }
-  // Whether a sprite made smaller than drawn by that first frame is still waiting to be made again.
+  // Whether a sprite made smaller than drawn by prepare_shown is still waiting to be made again.
   bool sharpening() const;
-  // Makes sprites not made yet, and larger ones of those the scene now draws larger (first those the
-  // first frame made smaller than drawn), within
+  // Makes sprites not made yet, the smallest first, and larger ones of those the scene now draws
+  // larger (first of all those prepare_shown made smaller than drawn), within
   // `seconds`: one SVG at a time goes on where the last frame left it, a piece at a time (its rows
   // rasterized, or its kept raster read, a band at a time) until the time is up; a PNG, or a kept
   // raster whose expected cost fits, is made whole. Never works for longer than that on purpose but
@@ -89,6 +92,7 @@ class SpriteCache {
     bool reduced = false;  // made smaller than drawn on purpose (the first frame's)
     TextureHandle textures[4];  // by flip
     std::unique_ptr<Making> making;  // an SVG made (or read) a piece at a time, until complete
+    std::unique_ptr<SpriteFile> file;  // read for its cost, kept for the making that follows
   };
   struct Need {
     int width = 0;
@@ -100,8 +104,9 @@ class SpriteCache {
   bool wants_larger(const Sprite& s, const Need& need) const;
   // Whether the disk cache has `s`'s raster at `need` (an SVG, hashed).
   bool on_disk(const Sprite& s, const Need& need) const;
-  // Seconds making `s` at `need` is expected to take.
-  double expected_cost(Sprite& s, const Need& need);
+  // Seconds making `s` at `need` is expected to take; `keep`: an SVG's file read for it (the first
+  // time) is kept for making it (see begin_raster in make_in_pieces), read once so.
+  double expected_cost(Sprite& s, const Need& need, bool keep = false);
   // `svg_scale`: of `need`'s sides, for an SVG (see set_first_frame_scale).
   void make(Sprite& s, const Need& need, float svg_scale = 1);
   // Makes `s` at `need` from its SVG, a piece at a time until SDL's performance counter reaches
@@ -125,7 +130,6 @@ class SpriteCache {
   std::uint64_t preparations_ = 0;
   Sprite* in_pieces_ = nullptr;  // the one being made a piece at a time, if any
   float first_frame_scale_ = 1;
-  bool shown_once_ = false;
   bool all_made_ = false;  // and none wanted larger when last looked at
   int calls_since_look_ = 0;
   static constexpr int kLookEvery = 30;

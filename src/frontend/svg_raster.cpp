@@ -79,6 +79,7 @@
 #undef tanf
 #undef roundf
 
+#include <algorithm>
 #include <vector>
 
 namespace boingy::frontend {
@@ -104,18 +105,82 @@ struct SvgRaster::Nanosvg {
 
 namespace {
 
+// nsvg__scanlineSolid for `count` pixels from `dst` under the coverage `cover`, with the same
+// sums, but for two kinds of pixel that come out the same without them: one with no coverage is
+// left as it is, and one wholly covered by an opaque colour becomes that colour. A backdrop is
+// mostly such pixels. Radial gradients are nsvg__scanlineSolid's own.
+void blend_row(unsigned char* dst, int count, const unsigned char* cover, int x, int y, float tx, float ty, float scale,
+               NSVGcachedPaint* cache) {
+  if (cache->type != NSVG_PAINT_COLOR && cache->type != NSVG_PAINT_LINEAR_GRADIENT) {
+    nsvg__scanlineSolid(dst, count, const_cast<unsigned char*>(cover), x, y, tx, ty, scale, cache);
+    return;
+  }
+  const bool linear = cache->type == NSVG_PAINT_LINEAR_GRADIENT;
+  const float* t = cache->xform;
+  float fx = (static_cast<float>(x) - tx) / scale;
+  const float fy = (static_cast<float>(y) - ty) / scale;
+  const float dx = 1.0f / scale;
+  for (int i = 0; i < count; i++, dst += 4, fx += dx) {
+    const int coverage = cover[i];
+    if (coverage == 0) continue;
+    unsigned int c = cache->colors[0];
+    if (linear) {
+      const float gy = fx * t[1] + fy * t[3] + t[5];
+      c = cache->colors[static_cast<int>(nsvg__clampf(gy * 255.0f, 0, 255.0f))];
+    }
+    const int cr = c & 0xff;
+    const int cg = (c >> 8) & 0xff;
+    const int cb = (c >> 16) & 0xff;
+    const int ca = (c >> 24) & 0xff;
+    if (coverage == 255 && ca == 255) {
+      dst[0] = static_cast<unsigned char>(cr);
+      dst[1] = static_cast<unsigned char>(cg);
+      dst[2] = static_cast<unsigned char>(cb);
+      dst[3] = 255;
+      continue;
+    }
+    const int a = nsvg__div255(coverage * ca);
+    const int ia = 255 - a;
+    dst[0] = static_cast<unsigned char>(nsvg__div255(cr * a) + nsvg__div255(ia * dst[0]));
+    dst[1] = static_cast<unsigned char>(nsvg__div255(cg * a) + nsvg__div255(ia * dst[1]));
+    dst[2] = static_cast<unsigned char>(nsvg__div255(cb * a) + nsvg__div255(ia * dst[2]));
+    dst[3] = static_cast<unsigned char>(a + nsvg__div255(ia * dst[3]));
+  }
+}
+
+// Rows of the surface zeroed in one piece.
+constexpr int kClearRows = 32;
+
+// A surface of `width` x `height` RGBA32 pixels, rows packed, its memory as it comes; null when
+// there is no memory for it.
+SurfaceHandle uncleared_surface(int width, int height) {
+  const std::size_t pitch = 4u * static_cast<std::size_t>(width);
+  void* pixels = SDL_malloc(pitch * static_cast<std::size_t>(height));
+  if (pixels == nullptr) return nullptr;
+  SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, static_cast<int>(pitch), SDL_PIXELFORMAT_RGBA32));
+  if (!surface) {
+    SDL_free(pixels);
+    return nullptr;
+  }
+  surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // the surface owns it
+  return surface;
+}
+
 // Row `y` of nsvg__rasterizeSortedEdges, the same statements in the same order, with its state kept
 // in `n` between rows. A row that no edge reaches is passed over untouched: there it would only
 // clear its scanline and blit nothing.
+// Whether no edge reaches row `y`: none is active and the next to be taken begins below it.
+bool untouched(const SvgRaster::Nanosvg& n, int y) {
+  return n.active == nullptr &&
+         (n.edge >= n.r->nedges || n.r->edges[n.edge].y0 > static_cast<float>(y * NSVG__SUBSAMPLES + NSVG__SUBSAMPLES - 1) + 0.5f);
+}
+
 void rasterize_row(SvgRaster::Nanosvg& n, int y, float scale) {
   NSVGrasterizer* r = n.r;
   const float tx = 0.0f;
   const float ty = 0.0f;
   const int maxWeight = (255 / NSVG__SUBSAMPLES);
-  if (n.active == nullptr &&
-      (n.edge >= r->nedges || r->edges[n.edge].y0 > static_cast<float>(y * NSVG__SUBSAMPLES + NSVG__SUBSAMPLES - 1) + 0.5f)) {
-    return;
-  }
+  if (untouched(n, y)) return;
   SDL_memset(r->scanline, 0, static_cast<std::size_t>(r->width));
   int xmin = r->width;
   int xmax = 0;
@@ -171,7 +236,7 @@ void rasterize_row(SvgRaster::Nanosvg& n, int y, float scale) {
   if (xmin < 0) xmin = 0;
   if (xmax > r->width - 1) xmax = r->width - 1;
   if (xmin <= xmax) {
-    nsvg__scanlineSolid(&r->bitmap[y * r->stride] + xmin * 4, xmax - xmin + 1, &r->scanline[xmin], xmin, y, tx, ty, scale, &n.cache);
+    blend_row(&r->bitmap[y * r->stride] + xmin * 4, xmax - xmin + 1, &r->scanline[xmin], xmin, y, tx, ty, scale, &n.cache);
   }
 }
 
@@ -220,7 +285,7 @@ std::unique_ptr<SvgRaster> SvgRaster::start(const std::string& svg, int width, i
     problem = "Couldn't parse SVG image";
     return nullptr;
   }
-  raster->surface_ = zeroed_surface(raster->width_, raster->height_, SDL_PIXELFORMAT_RGBA32);
+  raster->surface_ = uncleared_surface(raster->width_, raster->height_);
   if (!raster->surface_) {
     problem = "has no memory for its " + std::to_string(raster->width_) + "x" + std::to_string(raster->height_) + " pixels";
     return nullptr;
@@ -292,8 +357,20 @@ void SvgRaster::begin_pass() {
 void SvgRaster::step() {
   Nanosvg& n = *svg_;
   switch (phase_) {
+    case Phase::kClear: {
+      const int rows = SDL_min(kClearRows, height_ - row_);
+      SDL_memset(static_cast<unsigned char*>(surface_->pixels) + row_ * surface_->pitch, 0,
+                 static_cast<std::size_t>(rows) * static_cast<std::size_t>(surface_->pitch));
+      row_ += rows;
+      if (row_ == height_) {
+        phase_ = Phase::kShapes;
+        row_ = 0;
+      }
+      return;
+    }
     case Phase::kShapes:
       if (!n.ready) {
+        steps_per_reading_ = 1;  // another shape's rows may cost more
         begin_pass();
         if (n.shape == nullptr) {
           phase_ = Phase::kUnpremultiply;
@@ -301,6 +378,9 @@ void SvgRaster::step() {
         }
         return;
       }
+      // The rows above the shape's first edge are passed over in one piece (the last is left to
+      // the ordinary step, which ends the pass): a piece each, they cost a clock read a row.
+      while (row_ + 1 < height_ && untouched(n, row_)) ++row_;
       rasterize_row(n, row_, scale_);
       // A pass whose edges have all been taken and have all ended draws nothing further down.
       if (++row_ == height_ || (n.active == nullptr && n.edge >= n.r->nedges)) {
@@ -316,7 +396,7 @@ void SvgRaster::step() {
       unsigned char* row = static_cast<unsigned char*>(surface_->pixels) + row_ * surface_->pitch;
       for (int x = 0; x < width_; x++) {
         const int r = row[0], g = row[1], b = row[2], a = row[3];
-        if (a != 0) {
+        if (a != 0 && a != 255) {  // divided by 255, a colour stays as it is
           row[0] = static_cast<unsigned char>(r * 255 / a);
           row[1] = static_cast<unsigned char>(g * 255 / a);
           row[2] = static_cast<unsigned char>(b * 255 / a);
@@ -383,11 +463,25 @@ void SvgRaster::step() {
 }
 
 bool SvgRaster::advance(std::uint64_t deadline) {
-  // No deadline, no clock: a call to it costs as much as a row on the web.
-  do {
-    step();
-  } while (phase_ != Phase::kDone && (deadline == UINT64_MAX || SDL_GetPerformanceCounter() < deadline));
-  return phase_ == Phase::kDone;
+  if (deadline == UINT64_MAX) {
+    // No deadline, no clock: a call to it costs as much as a row on the web.
+    while (phase_ != Phase::kDone) step();
+    return true;
+  }
+  // The clock is read every few pieces: as many as take about kClockEvery by the last reading,
+  // so that short rows (a small sprite's) are not mostly clock readings; at least one a call.
+  static const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
+  const auto every = static_cast<std::uint64_t>(kClockEvery * ticks_per_second);
+  std::uint64_t last = SDL_GetPerformanceCounter();
+  for (;;) {
+    for (int i = 0; i < steps_per_reading_ && phase_ != Phase::kDone; ++i) step();
+    if (phase_ == Phase::kDone) return true;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= deadline) return false;
+    if (now - last < every / 2) steps_per_reading_ = std::min(steps_per_reading_ * 2, kMostStepsPerReading);
+    else if (now - last > every * 2) steps_per_reading_ = std::max(steps_per_reading_ / 2, 1);
+    last = now;
+  }
 }
 
 SurfaceHandle SvgRaster::take() {

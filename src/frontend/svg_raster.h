@@ -27,7 +27,9 @@ class SvgRaster {
   int height() const { return height_; }
 
   // Works on until SDL's performance counter reaches `deadline`, or to the end; at least one piece
-  // (a row of a shape at most, or one shape's edges) each call. True once the raster is complete.
+  // (a row of a shape at most, or one shape's edges) each call, and a few more past the deadline
+  // when the pieces are short (the clock is read about every 50 us of work, not at every piece).
+  // True once the raster is complete.
   bool advance(std::uint64_t deadline);
   bool done() const { return phase_ == Phase::kDone; }
   // The complete raster (RGBA32), once done; null before, or when its memory could not be had.
@@ -39,7 +41,9 @@ class SvgRaster {
   struct Nanosvg;  // the parsed image, the rasterizer and the state of the pass under way
 
  private:
-  enum class Phase { kShapes, kUnpremultiply, kDefringe, kDone };
+  // kClear: the surface zeroed a band of rows at a time (the web's memory comes uncleared, and
+  // megabytes cleared at once would be one long piece).
+  enum class Phase { kClear, kShapes, kUnpremultiply, kDefringe, kDone };
 
   SvgRaster() = default;
   // One piece of the current phase.
@@ -52,8 +56,12 @@ class SvgRaster {
   int width_ = 0;
   int height_ = 0;
   float scale_ = 1;
-  Phase phase_ = Phase::kShapes;
+  Phase phase_ = Phase::kClear;
   int row_ = 0;
+  // Pieces made between two readings of the clock (see advance).
+  static constexpr double kClockEvery = 50e-6;
+  static constexpr int kMostStepsPerReading = 64;
+  int steps_per_reading_ = 1;
 };
 
 // A surface of `width` x `height` 4-byte pixels of `format`, rows packed, all zero, whose memory is

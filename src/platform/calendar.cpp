@@ -6,9 +6,13 @@ namespace boingy {
 
 Date SystemCalendar::today() const {
   const std::time_t now = std::time(nullptr);
+  if (now == static_cast<std::time_t>(-1)) return Date{};
+  if (now == second_) return date_;
   std::tm local{};
-  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) return Date{};
-  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  if (localtime_r(&now, &local) == nullptr) return Date{};
+  second_ = now;
+  date_ = Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  return date_;
 }
 
 namespace {

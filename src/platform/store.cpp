@@ -590,7 +590,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
       report(path.string() + " can only be read" + (may_change ? "" : " (" + lock.reason() + ")") +
              "; progress will be shown but not saved");
     } else {
-      const std::string journal = options.journal == StoreJournal::Wal ? "wal" : "delete";
+      const std::string journal = options.journal == StoreJournal::Wal        ? "wal"
+                                  : options.journal == StoreJournal::Rollback ? "delete"
+                                                                              : "memory";
       const std::string pragma = "PRAGMA journal_mode=" + journal;
       Stmt mode = prepare(opened.db.get(), pragma.c_str());
       if (!step(opened.db.get(), mode.get(), pragma.c_str()) || column_text(mode.get(), 0) != journal) {
@@ -598,6 +600,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
       }
     }
     exec(opened.db.get(), "PRAGMA synchronous=FULL");
+    // Taken at the next read and held to the close: each transaction then skips the checks for
+    // changes made by another (the lock, the file's header, a journal left behind).
+    if (options.journal == StoreJournal::Memory) exec(opened.db.get(), "PRAGMA locking_mode=EXCLUSIVE");
     sqlite3_db_config(opened.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   } catch (const StoreError&) {
     throw;
@@ -608,7 +613,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
 
   if (may_change) {
     try {
-      write_backup(opened.db.get(), backup, !opened.read_only && options.journal == StoreJournal::Rollback);
+      write_backup(opened.db.get(), backup, !opened.read_only && options.journal != StoreJournal::Wal);
     } catch (const std::exception& e) {
       if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
     }

@@ -37,7 +37,11 @@ class StoreError : public std::runtime_error {
 // How the store journals its commits. WAL appends each commit to a -wal file beside the store; a
 // rollback journal (deleted after each commit) leaves the store one self-contained file between
 // commits, which is what a platform that copies the file elsewhere after each commit wants.
-enum class StoreJournal { Wal, Rollback };
+// Memory is for such a platform whose file lives in memory itself (the web's, copied to the
+// browser's storage): the journal is held in memory and the file kept locked from open to close,
+// so a commit creates, checks and deletes no file, and no other connection reads the file
+// meanwhile. Between commits it too is one self-contained file, in the same format.
+enum class StoreJournal { Wal, Rollback, Memory };
 
 struct StoreOptions {
   StoreJournal journal = StoreJournal::Wal;

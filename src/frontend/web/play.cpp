@@ -18,7 +18,7 @@ namespace {
 
 // The page's side of the platform, in web/pre.js. (EM_JS ends in the brace of its own extern "C"
 // block, so a semicolon after it would be an empty declaration.)
-EM_JS(void, save_store_in_browser, (), { Module["boingySaveStore"](); })
+EM_JS(void, store_committed, (), { Module["boingyStoreCommitted"](); })
 EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); })
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
 EM_JS(void, game_started, (), { Module["boingyStarted"](); })
@@ -26,11 +26,13 @@ EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
 
-// The sound's device and the pads, started in a task of its own once the first frame is on the
-// screen: the browser's audio context and gamepads take tens of milliseconds, and the page is
-// silent until touched.
+// The sound's device and the pads, started once the first frame is on the screen (the page is
+// silent until touched anyway), a piece a task: the device, each cue's samples (about a
+// millisecond each), the pads, so that none holds up the page's frames for long. (The device's
+// piece makes the browser's audio context, some 40 ms in headless chromium: made while the page
+// loads, it held up main by more than that.)
 void start_devices(void* arg) {
-  if (running == arg) running->start_devices();
+  if (running == arg && running->start_devices_piece()) emscripten_async_call(start_devices, arg, 0);
 }
 
 void run_frame(void* arg) {
@@ -162,10 +164,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
 
 int play(const PlayOptions& options, const Registry& registry) {
   PlayOptions web = options;
-  // The page copies the store's folder to IndexedDB after each commit: a rollback journal leaves
-  // the store one whole file between commits, in the desktop's format.
-  web.store_options.journal = StoreJournal::Rollback;
-  web.store_options.after_commit = [] { save_store_in_browser(); };
+  // The page copies the store's folder to IndexedDB after each commit: the journal in memory
+  // leaves the store one whole file between commits, in the desktop's format, and a commit makes
+  // no other file (the folder is in memory too, and nothing else reads it).
+  web.store_options.journal = StoreJournal::Memory;
+  web.store_options.after_commit = [] { store_committed(); };
   web.devices_later = true;
   // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
   // each way, a ninth of them, saves 15 ms more, but shows the backdrops' seams blurred apart).
