@@ -166,15 +166,15 @@ SurfaceHandle uncleared_surface(int width, int height) {
   return surface;
 }
 
-// Row `y` of nsvg__rasterizeSortedEdges, the same statements in the same order, with its state kept
-// in `n` between rows. A row that no edge reaches is passed over untouched: there it would only
-// clear its scanline and blit nothing.
 // Whether no edge reaches row `y`: none is active and the next to be taken begins below it.
 bool untouched(const SvgRaster::Nanosvg& n, int y) {
   return n.active == nullptr &&
          (n.edge >= n.r->nedges || n.r->edges[n.edge].y0 > static_cast<float>(y * NSVG__SUBSAMPLES + NSVG__SUBSAMPLES - 1) + 0.5f);
 }
 
+// Row `y` of nsvg__rasterizeSortedEdges, the same statements in the same order, with its state kept
+// in `n` between rows. A row that no edge reaches is passed over untouched: there it would only
+// clear its scanline and blit nothing.
 void rasterize_row(SvgRaster::Nanosvg& n, int y, float scale) {
   NSVGrasterizer* r = n.r;
   const float tx = 0.0f;
