@@ -12,7 +12,7 @@ namespace {
 // Making sprites ahead of need fills a frame's work up to kFrameWork (seconds): so a frame stays
 // under 2 ms of work on a phone, well inside a 60 Hz frame. While sprites a frame showed made
 // smaller than drawn (the first frame's) are made sharp, to kSharpeningWork: they are in sight,
-// and at 1.5 ms the title took some 1.8 s to be sharp in a browser, 0.9 s at 2.5 ms. A frame whose own work is past that
+// and at 1.5 ms the title took some 1.8 s to be sharp in a browser, 1.2 to 1.7 s at 1.9 ms, 0.9 s at 2.5 ms. A frame whose own work is past that
 // makes none, unless kStarvedFrames frames in a row have had no time for it: a renderer that is
 // always slow then still makes its sprites in the end, kLeastAhead at a time, but never beyond
 // kMostWork in all, so that a frame that makes sprites stays under 8 ms of work however slow the

@@ -21,6 +21,9 @@ constexpr float kGrowthSlack = 1.0f / 16;
 constexpr int kMaxWait = 60;
 // Rows of a texture filled at a time when it is filled in bands.
 constexpr int kBandRows = 16;
+// An SVG's first piece (its file read and parsed, up to a millisecond or more in a browser) cannot
+// be cut short: it is begun with at least this left (seconds), or as a frame's first sprite work.
+constexpr double kBeginAhead = 0.001;
 
 double now_seconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -474,7 +477,7 @@ void SpriteCache::prepare_ahead(const DrawList& list, const Projection& projecti
       if (s.svg && (!on_disk(s, need) || cost > time)) {
         // An SVG to rasterize, or whose kept raster takes longer to read than this frame has, is
         // begun whatever its size, and goes on in the frames after.
-        if (in_pieces_ == nullptr) make_in_pieces(s, need, deadline);
+        if (in_pieces_ == nullptr && (time >= kBeginAhead || time >= 0.9 * seconds)) make_in_pieces(s, need, deadline);
       } else if (cost <= time) {
         make(s, need);
       } else if (larger && !forced && ++s.waited > kMaxWait) {
