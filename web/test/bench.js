@@ -8,15 +8,16 @@
 // machine's drifts touch each alike, and each has its own figures.
 //
 // Each load: navigation to the first presented frame (window.boingyFirstFrameMs), in three steps
-// (web/pre.js's marks: until main starts, main until the game is made, its first frame), then 2 s on the
-// title, a tap on Play and 3 s of the run; the work of every frame after the first
-// (Module.boingyFrameWorkMs) and the wasm heap at the end. That is in a browser just started, whose
-// GPU process is still starting as the page makes its WebGL context; then once more up to the first
-// frame in a browser already running (another fresh profile, its GPU process up before the page
-// opens), as a phone's browser is when a player opens the game. The sizes are the site's files, each
-// gzipped at level 9: those the first frame waits for, and all of them. Prints one line a load and
-// then the medians with the lowest and the highest load in brackets; --profile writes the first
-// load's CPU profile (DevTools' .cpuprofile) to FILE.
+// (web/pre.js's marks: until main starts, main until the game is made, its first frame), then 2 s
+// on the title, a tap on Play and 3 s of the run; the work of every frame after the first
+// (Module.boingyFrameWorkMs), and of the run's frames alone, and the wasm heap at the end. That is
+// in a browser just started, whose GPU process is still starting as the page makes its WebGL
+// context; then once more up to the first frame in a browser already running (another fresh
+// profile, its GPU process up before the page opens), as a phone's browser is when a player opens
+// the game. The sizes are the site's files, each gzipped at level 9: those the first frame waits
+// for, and all of them. Prints one line a load and then the medians with the lowest and the
+// highest load in brackets; --profile writes the first load's CPU profile (DevTools' .cpuprofile)
+// to FILE.
 'use strict';
 
 const fs = require('fs');
@@ -93,16 +94,21 @@ async function load(url, profile, { running = false, startOnly = false } = {}) {
     const play = await quietly(cdp, () => JSON.parse(JSON.stringify(Module.boingyProbe(['PlayButton'], []).objects.PlayButton)));
     if (!play || !play.rect) throw new Error('the title shows no Play button');
     const [x, y, w, h] = play.rect;
+    const onTitle = await quietly(cdp, () => Module.boingyFrameWorkMs().length);
     await page.touchscreen.tap(x + w / 2, y + h / 2);
     await sleep(3000);
     const started = await quietly(cdp, () => Module.boingyProbe(['PlayButton'], []).objects.PlayButton.visible === false);
     if (!started) throw new Error('a tap on Play started no run');
     // The first frame's work is the start's, counted in the first figure.
-    const work = (await quietly(cdp, () => Module.boingyFrameWorkMs())).slice(1).sort((a, b) => a - b);
+    const all = await quietly(cdp, () => Module.boingyFrameWorkMs());
+    const work = all.slice(1).sort((a, b) => a - b);
+    // The run's own, from the tap on: the title's first second makes its sprites sharp.
+    const run = all.slice(onTitle).sort((a, b) => a - b);
     const heapBytes = await quietly(cdp, () => Module.HEAP8.length);
     return {
       ...start, heapBytes, frames: work.length,
       workMedian: percentile(work, 0.5), workP99: percentile(work, 0.99), workMax: work[work.length - 1],
+      runP99: percentile(run, 0.99), runMax: run[run.length - 1],
     };
   } finally {
     await browser.close();
@@ -151,7 +157,8 @@ async function main() {
         console.log(`${sites.length > 1 ? `${sites[k]}: ` : ''}load ${i + 1}: first frame ${r.running.firstFrameMs.toFixed(0)} ms ` +
           `in a browser running (${steps(r.running)}), ${r.firstFrameMs.toFixed(0)} ms in one just started (${steps(r)}); ` +
           `frame work median ${r.workMedian.toFixed(2)} ms, 99th percentile ${r.workP99.toFixed(2)} ms, longest ` +
-          `${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${mb(r.heapBytes)} MB`);
+          `${r.workMax.toFixed(2)} ms over ${r.frames} frames (the run's: 99th percentile ${r.runP99.toFixed(2)} ms, longest ` +
+          `${r.runMax.toFixed(2)} ms); wasm heap ${mb(r.heapBytes)} MB`);
       }
     }
     sites.forEach((site, k) => summary(site, runs[k]));
@@ -175,7 +182,8 @@ function summary(site, runs) {
     `${spread(running.map((r) => r.firstFrameMs), 0, 'ms')} (${steps(running)}); ` +
     `in a browser just started ${spread(runs.map((r) => r.firstFrameMs), 0, 'ms')} (${steps(runs)}); ` +
     `frame work median ${spread(runs.map((r) => r.workMedian), 2, 'ms')}, 99th percentile ${spread(runs.map((r) => r.workP99), 2, 'ms')}, ` +
-    `longest ${spread(runs.map((r) => r.workMax), 2, 'ms')}; wasm heap ${spread(runs.map((r) => r.heapBytes / 1048576), 1, 'MB')}`);
+    `longest ${spread(runs.map((r) => r.workMax), 2, 'ms')} (the run's from the tap on: 99th percentile ` +
+    `${spread(runs.map((r) => r.runP99), 2, 'ms')}, longest ${spread(runs.map((r) => r.runMax), 2, 'ms')}); wasm heap ${spread(runs.map((r) => r.heapBytes / 1048576), 1, 'MB')}`);
 }
 
 main().catch((error) => {
