@@ -496,6 +496,23 @@ TEST_F(GameFrame, ASpriteNotShownYetIsMadeAheadInTheFramesAfterTheFirst) {
   EXPECT_TRUE(fs::exists(dir_ / "cache" / "boingy" / "rasters"));
 }
 
+// Where the platform gives sprites its idle time instead (the browser's between frames), the
+// frames make none ahead: prepare_sprites does, once there is a first frame to go by.
+TEST_F(GameFrame, SpritesMadeWhenIdleAreMadeByPrepareSpritesNotByTheFrames) {
+  game_->set_sprites_when_idle(true);
+  game_->prepare_sprites(1.0);
+  int making = 0;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(game_->frame());
+    if (game_->prepared_sprites()) ++making;
+  }
+  EXPECT_EQ(making, 0);
+  game_->prepare_sprites(1.0);
+  named("Later").show();
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(game_->prepared_sprites()) << "made ahead, not by the frame that shows it";
+}
+
 TEST_F(GameFrame, ClosingTheWindowEndsTheLoop) {
   SDL_Event e{};
   e.type = SDL_QUIT;

@@ -231,6 +231,23 @@ Module['boingyStarted'] = function () {
   boingyCheckAway();
 };
 
+// Sprites are made ahead in the browser's idle time between frames (boingy_idle), for as long as
+// it says there is, less a millisecond's margin and at most boingyIdleMostMs at a time; a browser
+// without idle callbacks (Safari) gives them 2 ms a frame's time after each. Not while the game is
+// away, nor after it has failed.
+var boingyIdleMostMs = 8;
+function boingyIdle(deadline) {
+  if (boingyFailed) return;
+  var ms = Math.min(deadline.timeRemaining() - 1, boingyIdleMostMs);
+  if (ms >= 0.5 && !boingyAway) _boingy_idle(ms);
+  boingyAskIdle();
+}
+function boingyAskIdle() {
+  if (window.requestIdleCallback) window.requestIdleCallback(boingyIdle);
+  else setTimeout(function () { boingyIdle({ timeRemaining: function () { return 3; } }); }, 16);
+}
+Module['boingyFirstFrameDrawn'] = boingyAskIdle;
+
 Module['boingyShowFailure'] = function () {
   var box = document.getElementById('failure');
   box.textContent = 'Boingy cannot start.\n\n' + boingyErrors.join('\n');

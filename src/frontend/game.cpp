@@ -9,19 +9,17 @@ namespace boingy::frontend {
 
 namespace {
 
-// Making sprites ahead of need fills a frame's work up to kFrameWork (seconds): so a frame stays
-// under 2 ms of work on a phone, well inside a 60 Hz frame. While sprites a frame showed made
-// smaller than drawn (the first frame's) are made sharp, to kSharpeningWork: they are in sight,
-// and at 1.5 ms the title took some 1.8 s to be sharp in a browser, 1.2 to 1.7 s at 1.9 ms, 0.9 s at 2.5 ms. A frame whose own work is past that
-// makes none, unless kStarvedFrames frames in a row have had no time for it: a renderer that is
-// always slow then still makes its sprites in the end, kLeastAhead at a time, but never beyond
-// kMostWork in all, so that a frame that makes sprites stays under 8 ms of work however slow the
-// renderer (an SVG is made a row at a time, see SpriteCache::prepare_ahead; a step that waits on
-// the disk may take a few tenths of a millisecond past its time). A single heavy frame (the tap
-// that starts a run) so gets no more work on top. A large SVG takes many frames: it is shown once
-// complete.
+// Making sprites ahead of need fills a frame's work up to kFrameWork (seconds), well inside a 60 Hz
+// frame. A frame whose own work is past that makes none, unless kStarvedFrames frames in a row
+// have had no time for it: a renderer that is always slow then still makes its sprites in the
+// end, kLeastAhead at a time, but never beyond kMostWork in all, so that a frame that makes
+// sprites stays under 8 ms of work however slow the renderer (an SVG is made a row at a time, see
+// SpriteCache::prepare_ahead; a step that waits on the disk may take a few tenths of a millisecond
+// past its time). A single heavy frame (the tap that starts a run) so gets no more work on top. A
+// large SVG takes many frames: it is shown once complete. Where the platform has idle time of its
+// own between frames (PlayOptions::sprites_when_idle, the browser's), the sprites are made then
+// instead (prepare_sprites).
 constexpr double kFrameWork = 0.0015;
-constexpr double kSharpeningWork = 0.0025;
 constexpr double kLeastAhead = 0.0005;
 constexpr int kStarvedFrames = 3;
 constexpr double kMostWork = 0.0065;
@@ -94,9 +92,9 @@ bool Game::frame() {
   // The sprites not shown yet are made in the frames after the first, in what is left of each one's
   // share of time (the first frame is the start's), but not in one that saves: its commit waits for
   // the disk, for a time no frame can plan for.
-  if (!first_frame_ && !store_.has_pending()) {
+  if (!first_frame_ && !store_.has_pending() && !sprites_when_idle_) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
-    double time = (painter_.sprites_sharpening() ? kSharpeningWork : kFrameWork) - spent;
+    double time = kFrameWork - spent;
     if (time > 0) starved_frames_ = 0;
     else if (++starved_frames_ > kStarvedFrames) time = std::min(kLeastAhead, kMostWork - spent);
     painter_.prepare_ahead(scene_, time);
@@ -109,6 +107,10 @@ bool Game::frame() {
   prepared_sprites_ = painter_.sprite_preparations() != made;
   store_.commit();
   return true;
+}
+
+void Game::prepare_sprites(double seconds) {
+  if (!first_frame_ && !window_.minimized()) painter_.prepare_ahead(scene_, seconds);
 }
 
 bool Game::handle(const SDL_Event& event) {

@@ -39,6 +39,10 @@ class Game {
   bool prepared_sprites() const { return prepared_sprites_; }
   // See PlayOptions::first_sprites_scale; before the first frame.
   void set_first_sprites_scale(float scale) { painter_.set_first_sprites_scale(scale); }
+  // See PlayOptions::sprites_when_idle; then prepare_sprites makes the sprites ahead, for up to
+  // `seconds` a call, once the first frame has been drawn.
+  void set_sprites_when_idle(bool idle) { sprites_when_idle_ = idle; }
+  void prepare_sprites(double seconds);
   // Whether sprites the first frame made smaller than drawn are still to be made at full size.
   bool sprites_sharpening() const { return painter_.sprites_sharpening(); }
 
@@ -105,6 +109,7 @@ class Game {
   bool first_frame_ = true;
   bool prepared_sprites_ = false;
   int starved_frames_ = 0;  // frames in a row with no time left for sprites
+  bool sprites_when_idle_ = false;
 };
 
 }  // namespace boingy::frontend

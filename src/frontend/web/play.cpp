@@ -22,6 +22,7 @@ EM_JS(void, store_committed, (), { Module["boingyStoreCommitted"](); })
 EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); })
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
 EM_JS(void, game_started, (), { Module["boingyStarted"](); })
+EM_JS(void, first_frame_drawn, (), { Module["boingyFirstFrameDrawn"](); })
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
@@ -46,7 +47,10 @@ void run_frame(void* arg) {
   }
   frame_done(emscripten_get_now() - start);
   static bool first = true;
-  if (first) emscripten_async_call(start_devices, session, 0);
+  if (first) {
+    emscripten_async_call(start_devices, session, 0);
+    first_frame_drawn();
+  }
   first = false;
 }
 
@@ -79,6 +83,11 @@ const char* field_answer(const Game& game, const Object* field) {
 
 // The page's calls into the game (web/pre.js). A hidden page gets no animation frames, so SDL would
 // hear of it only when the player comes back: the page says so itself, at once.
+
+// The browser's idle time between frames: `ms` milliseconds for making sprites ahead.
+extern "C" EMSCRIPTEN_KEEPALIVE void boingy_idle(double ms) {
+  if (running != nullptr) running->game().prepare_sprites(ms / 1000);
+}
 
 // The page is hidden (the home button, the lock, another tab) or turned upright: what is held is
 // let go, a run pauses, and the store is committed (and then written back to IndexedDB).
@@ -170,6 +179,9 @@ int play(const PlayOptions& options, const Registry& registry) {
   web.store_options.journal = StoreJournal::Memory;
   web.store_options.after_commit = [] { store_committed(); };
   web.devices_later = true;
+  // Made in the browser's idle time (web/pre.js calls boingy_idle): a frame keeps to its own
+  // work, and the title is made sharp with all the time there is between frames.
+  web.sprites_when_idle = true;
   // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
   // each way, a ninth of them, saves 15 ms more, but shows the backdrops' seams blurred apart).
   web.first_sprites_scale = 0.5f;
