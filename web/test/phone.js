@@ -12,7 +12,8 @@
 // text field (for the phone's keyboard), a promo code typed there grants its coins, and the page
 // never scrolls; the site is installable, and with the server stopped it still starts, from its
 // service worker; a new build replaces the old one; a new browser on the
-// same profile shows the coin. The game is seen through the page's probe (Module.boingyProbe) and
+// same profile shows the coin; once the game's code has failed, the stored store stays as it
+// was. The game is seen through the page's probe (Module.boingyProbe) and
 // the store through IndexedDB. Screenshots and the figures of the run go to OUT-FOLDER (default:
 // SITE-FOLDER/../test). Ends with the line "N passed, N failed"; exits 1 when any check failed.
 'use strict';
@@ -663,6 +664,21 @@ async function main() {
     page = await openPage(browser, url, problems);
     seen = await probe(page, []);
     check(seen.coins === coins && coins > 0, 'a new browser on the same profile shows the coins', `${seen.coins} of ${coins}`);
+
+    // Once the game's code has failed (here as a trap would say so), it may have stopped inside a
+    // commit: the store in IndexedDB stays the last whole one, whatever the game holds after.
+    await quietly(page, () => window.dispatchEvent(new ErrorEvent('error', { error: new WebAssembly.RuntimeError('a trap') })));
+    const playAgain = (await probe(page, ['PlayButton'])).objects.PlayButton;
+    await page.touchscreen.tap(playAgain.rect[0] + playAgain.rect[2] / 2, playAgain.rect[1] + playAgain.rect[3] / 2);
+    const more = await until('another coin', async () => {
+      const s = await probe(page, []);
+      return s.coins > coins ? s : null;
+    }, 30000);
+    await sleep(1000);
+    const kept = await storedFile(page);
+    const keptCoins = kept ? storedCoins(kept, out).coins : null;
+    check(more && keptCoins === coins, 'after the game\'s code has failed, IndexedDB keeps the store as it last was',
+      `${more ? more.coins : '-'} coins in the game, ${keptCoins} stored`);
 
     check(problems.length === 0, 'no page errors', problems.join('; '));
     const figures = figuresOf(firstFrameMs, frameWork, heapBytes);
