@@ -18,7 +18,8 @@ Module['printErr'] = function (text) {
   console.warn(text);
   // The store's own lines (a damaged file set aside, a commit that failed) name its file first:
   // the player is told them on the page too.
-  if (text.indexOf(boingyStoreFolder + '/') === 0) boingyNotice('store: ' + text, text, true);
+  var store = 'boingy: ' + boingyStoreFolder + '/';
+  if (text.indexOf(store) === 0) boingyNotice('store: ' + text, text.slice('boingy: '.length), true);
 };
 
 // Added to, not replaced: the data file's loader has put its own step there.

@@ -202,12 +202,13 @@ Module['boingySaveStore'] = function () {
   var kept = boingyDamaged;
   var newest = found.asides.length ? found.asides[found.asides.length - 1] : null;
   if (newest) {
-    var bytes = FS.readFile(newest);
-    kept = bytes.length <= boingySetAsideMostBytes
-      ? { key: newest, record: { timestamp: new Date(), mode: 33188, contents: bytes } } : null;
-    if (!kept) console.warn('boingy: the damaged store ' + newest + ' (' + bytes.length + ' bytes) is too large to keep; dropped');
+    var size = FS.stat(newest).size;
+    kept = size <= boingySetAsideMostBytes
+      ? { key: newest, record: { timestamp: new Date(), mode: 33188, contents: FS.readFile(newest) } } : null;
+    if (!kept) console.warn('boingy: the damaged store ' + newest + ' (' + size + ' bytes) is too large to keep; dropped');
   }
   var tidy = boingyFirstWrite || !!kept;
+  var thrown = null;
   boingyTransaction(function (records, t) {
     records.get(boingyOwnerKey).onsuccess = function (event) {
       var owner = event.target.result;
@@ -217,9 +218,16 @@ Module['boingySaveStore'] = function () {
         t.abort();
         return;
       }
-      if (owner !== boingyToken) records.put({ owner: boingyToken }, boingyOwnerKey);
-      if (found.file) records.put({ timestamp: new Date(found.file.time), mode: 33188, contents: found.file.bytes }, boingyStoreFile);
-      if (kept) records.put(kept.record, kept.key);
+      // A request may also fail at once (a browser that finds its storage full there and then).
+      try {
+        if (owner !== boingyToken) records.put({ owner: boingyToken }, boingyOwnerKey);
+        if (found.file) records.put({ timestamp: new Date(found.file.time), mode: 33188, contents: found.file.bytes }, boingyStoreFile);
+        if (kept) records.put(kept.record, kept.key);
+      } catch (error) {
+        thrown = error;
+        t.abort();
+        return;
+      }
       // One set-aside store at most: the one just set aside, else the latest.
       if (tidy) {
         records.getAllKeys(IDBKeyRange.bound(boingySetAsidePrefix, boingySetAsidePrefix + '\uffff')).onsuccess = function (e) {
@@ -232,6 +240,7 @@ Module['boingySaveStore'] = function () {
   }, function (error) {
     boingySaving = false;
     if (refused) return boingyLost();
+    if (thrown) error = thrown;
     if (error) {
       var failure = boingyReason(error);
       // Said on the console once for each new reason, not at every commit; on the page while it lasts.
