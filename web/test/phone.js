@@ -862,9 +862,10 @@ async function main() {
     await game.goto(url, { waitUntil: 'load' });
     let started = await firstFrame(game).then(() => true, () => false);
     seen = started && await probe(game, ['PlayButton']);
-    check(started && seen.objects.PlayButton.visible && seen.coins === coins && !(await shownText(game, 'notice')),
+    const onTitle = started && seen.objects.PlayButton && seen.objects.PlayButton.visible;
+    check(onTitle && seen.coins === coins && !(await shownText(game, 'notice')),
       'a stored record with a timestamp that is not a date, stray records and a key outside the folder: the game\'s own scene and the coins',
-      started ? `${seen.coins} of ${coins}, Play ${seen.objects.PlayButton.visible ? 'shown' : 'hidden'}` : 'no first frame');
+      started ? `${seen.coins} of ${coins}, Play ${onTitle ? 'shown' : 'not shown'}` : 'no first frame');
     const oneMore = started && await earnACoin(game, coins);
     check(oneMore && await storedBecomes(game, oneMore), 'such a store is saved again', `${oneMore}`);
     let all = await records(game);
