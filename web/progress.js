@@ -96,8 +96,8 @@ function boingyTransaction(fill, then) {
       then(failure);
     };
     t.oncomplete = function () { end(null); };
+    // A request that fails aborts the whole transaction: nothing of it is written.
     t.onabort = function () { end(t.error || new Error('the transaction was cut short')); };
-    t.onerror = function (event) { event.preventDefault(); };
     try {
       fill(t.objectStore(boingyRecords), t);
     } catch (error3) {

@@ -749,6 +749,8 @@ async function main() {
     await page.setViewport(phone);
 
     // ---- a reload shows the coins ----
+    // Those the run paid until it was paused (by the page hidden) included.
+    coins = (await probe(page, [])).coins;
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
     seen = await probe(page, []);
