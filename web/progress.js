@@ -107,11 +107,13 @@ function boingyTransaction(fill, then) {
   });
 }
 
-// A record's bytes, or null when it holds none (no contents, or something else than bytes).
+// A record's bytes, or null when it holds none (no contents, or something else than bytes; a list
+// of byte values counts, as a browser may hand back a file stored so).
 function boingyBytesOf(record) {
   var contents = record && typeof record === 'object' ? record.contents : null;
   if (contents instanceof ArrayBuffer) return new Uint8Array(contents);
   if (ArrayBuffer.isView(contents)) return new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength);
+  if (Array.isArray(contents) && contents.every(function (b) { return b === (b & 0xff); })) return Uint8Array.from(contents);
   return null;
 }
 
@@ -154,9 +156,12 @@ function boingyReadBack(done) {
       if (bytes) {
         FS.writeFile(boingyStoreFile, bytes);
       } else {
-        boingyDamaged = { key: boingySetAsidePrefix + boingyStamp(), record: record };
-        boingyNotice('damaged', 'The saved progress in ' + boingyStorePlace + ' is damaged (the record holds no file); it is set aside as ' +
-          boingyDamaged.key + ' and play starts afresh.', true);
+        // Kept set aside unless it is too large to be anyone's progress.
+        var large = record && typeof record === 'object' && record.contents && record.contents.length > boingySetAsideMostBytes;
+        boingyDamaged = { key: boingySetAsidePrefix + boingyStamp(), record: large ? null : record };
+        boingyNotice('damaged', 'The saved progress in ' + boingyStorePlace + ' is damaged (the record holds no file); ' +
+          (large ? 'it is too large to be progress and is dropped' : 'it is set aside as ' + boingyDamaged.key) +
+          ', and play starts afresh.', true);
       }
     }
     boingyStoreRestored = true;
@@ -199,7 +204,7 @@ Module['boingySaveStore'] = function () {
   }
   boingySaving = true;
   var refused = false;
-  var kept = boingyDamaged;
+  var kept = boingyDamaged && boingyDamaged.record !== null ? boingyDamaged : null;
   var newest = found.asides.length ? found.asides[found.asides.length - 1] : null;
   if (newest) {
     var size = FS.stat(newest).size;

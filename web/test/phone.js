@@ -490,6 +490,7 @@ async function twoTabs(browser, url, problems, coins) {
   await second.goto(url, { waitUntil: 'load' });
   const waiting = await until('the second tab\'s panel', () => shownText(second, 'elsewhere'), 5000);
   const started = await quietly(second, () => window.boingyFirstFrameMs !== undefined);
+  await second.screenshot({ path: path.join(out, 'phone-elsewhere.png') });
   check(waiting && waiting.includes('Boingy is open in another tab') && !started,
     'a second tab on the address says "Boingy is open in another tab", with "Play here", and waits', waiting || (started ? 'it started' : 'nothing shown'));
   await first.bringToFront();
@@ -524,6 +525,37 @@ async function twoTabs(browser, url, problems, coins) {
   return { page: second, coins: kept };
 }
 
+// Without Web Locks the newest tab plays; a tab that has not heard of it (here without a
+// BroadcastChannel either) and then stores a coin is refused by the owner record, and says so.
+// Returns the coins stored at the end.
+async function twoTabsWithoutLocks(browser, url, problems, coins) {
+  const without = (page, channel) => page.evaluateOnNewDocument((keepChannel) => {
+    Object.defineProperty(Navigator.prototype, 'locks', { value: undefined, configurable: true });
+    if (!keepChannel) window.BroadcastChannel = undefined;
+  }, channel);
+  const old = await watchedPage(browser, problems);
+  await without(old, false);
+  await old.goto(url, { waitUntil: 'load' });
+  await firstFrame(old);
+  const newer = await watchedPage(browser, problems);
+  await without(newer, true);
+  await newer.goto(url, { waitUntil: 'load' });
+  const started = await firstFrame(newer).then(() => true, () => false);
+  await old.bringToFront();
+  const refused = await earnACoin(old, coins);
+  const told = await until('the old tab told', () => shownText(old, 'elsewhere'), 3000);
+  const kept = await storedCoinsNow(old);
+  check(started && refused && told && kept === coins,
+    'without Web Locks the newest tab plays at once, and a coin the older one then earns is not written over its progress, which it says',
+    `${started ? 'started' : 'no first frame'}; ${refused} coins in the older tab, ${kept} stored; ${told ? 'told' : 'not told'}`);
+  await old.close();
+  await newer.bringToFront();
+  const earned = await earnACoin(newer, coins);
+  check(earned && await storedBecomes(newer, earned), 'the newest tab stores its coins', `${earned}`);
+  await newer.close();
+  return earned || coins;
+}
+
 // The storage full (the test stands in for it: the store's record refused as over quota): the
 // player is told on the screen, the last whole store stays, and the game saves by itself once
 // there is room again. Returns the coins stored then.
@@ -541,6 +573,7 @@ async function storageFull(page, coins) {
     const text = await shownText(page, 'notice');
     return text && text.includes('cannot be saved') ? text : null;
   }, 5000);
+  await page.screenshot({ path: path.join(out, 'phone-storage-full.png') });
   check(unsaved && told, 'with the storage full the player is told on the screen that progress cannot be saved', told || 'no notice');
   const more = await earnACoin(page, unsaved || coins);
   const bytes = await storedFile(page);
@@ -843,6 +876,7 @@ async function main() {
     ({ page: tab, coins } = await twoTabs(browser, url, problems, coins));
     coins = await storageFull(tab, coins);
     await tab.close();
+    coins = await twoTabsWithoutLocks(browser, url, problems, coins);
 
     // ---- damaged and foreign records: only the store's own record is read, the rest is left ----
     // A page of the site without the game, to plant records with.
