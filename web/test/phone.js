@@ -512,17 +512,28 @@ async function twoTabs(browser, url, problems, coins) {
   const secondCoins = await earnACoin(second, seen ? seen.coins : coins);
   check(secondCoins && await storedBecomes(second, secondCoins), 'the second tab stores its coins', `${secondCoins}`);
 
-  // The first tab shown again, hidden and closed writes nothing over them; its own "Play here" is
-  // then what takes the progress back (here the second tab is closed instead).
+  // The first tab shown again and hidden writes nothing over them; its own "Play here" takes the
+  // progress back, with the second tab's coins, and the second is told.
   await first.bringToFront();
   await sleep(300);
   await second.bringToFront();
-  await first.close();
-  await sleep(500);
+  await sleep(300);
   const kept = await storedCoinsNow(second);
-  check(kept === secondCoins, 'the tab taken over, shown, hidden and closed, writes nothing over the other tab\'s coins',
+  check(kept === secondCoins, 'the tab taken over, shown and hidden, writes nothing over the other tab\'s coins',
     `${kept} stored, ${secondCoins} earned in the second tab`);
-  return { page: second, coins: kept };
+  await first.bringToFront();
+  const back = await quietly(first, () => {
+    const r = document.querySelector('#elsewhere button').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height];
+  });
+  await first.touchscreen.tap(...centre(back));
+  const again = await until('the first tab again', () => quietly(first, () => window.boingyFirstFrameMs !== undefined).catch(() => false), 10000);
+  seen = again && await probe(first, []);
+  const toldSecond = await until('the second tab told', () => shownText(second, 'elsewhere'), 3000);
+  check(again && seen.coins === secondCoins && toldSecond, 'its own "Play here" takes the progress back, with the other tab\'s coins, and the other tab is told',
+    `${again ? `${seen.coins} of ${secondCoins}` : 'no first frame'}; the second tab ${toldSecond ? 'told' : 'not told'}`);
+  await second.close();
+  return { page: first, coins: (await storedCoinsNow(first)) };
 }
 
 // Without Web Locks the newest tab plays; a tab that has not heard of it (here without a
