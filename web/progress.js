@@ -293,9 +293,9 @@ function boingyTakeLock(options, then) {
     granted = true;
     then(lock);
     return new Promise(function () {});
-  }).catch(function () {
+  }).catch(function (error) {
     // Taken by another tab (a request given up while waiting is no loss).
-    if (granted) boingyLost();
+    if (granted && error && error.name === 'AbortError') boingyLost();
   });
 }
 

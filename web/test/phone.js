@@ -13,6 +13,9 @@
 // never scrolls; the site is installable, and with the server stopped it still starts, from its
 // service worker; a new build replaces the old one; a new browser on the
 // same profile shows the coin; once the game's code has failed, the stored store stays as it
+// was; two tabs play one at a time and neither loses the other's coins, with Web Locks and
+// without; the storage full is told and the coins are saved once there is room; damaged and
+// foreign records are told or left alone; a failed or slow read leaves the stored record as it
 // was. The game is seen through the page's probe (Module.boingyProbe) and
 // the store through IndexedDB. Screenshots and the figures of the run go to OUT-FOLDER (default:
 // SITE-FOLDER/../test). Ends with the line "N passed, N failed"; exits 1 when any check failed.
