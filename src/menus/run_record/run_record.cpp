@@ -43,6 +43,7 @@ void RunRecord::describe(Describe<RunRecord>& d) {
   BOINGY_FIELD(d, CastleStart);
   BOINGY_NUMBERED(d, NormalFloor);
   BOINGY_NUMBERED(d, CastleFloor);
+  BOINGY_FIELD(d, Reached, Access::Private);
   d.op("RunStart", &R::RunStart).op("LeaveRun", &R::LeaveRun).op("ToggleGhost", &R::ToggleGhost);
   // The keeper's own coin messages, forwarded: the same tables pay both.
   for (const CoinReward& pickup : kPickupRewards) {
@@ -91,7 +92,7 @@ void RunRecord::RunStart() {
   step_ = 0;
   taken_ = 0;
   pay_ = 0;
-  floor_ = 1;
+  Reached = 1;
   still_steps_ = 0;
   path_ = GhostPath();
   ghost_ = GhostPath::load(services().store(), "Ghost" + course_name());
@@ -120,7 +121,7 @@ void RunRecord::picked_up(std::int32_t coins) {
 void RunRecord::paid(std::int32_t floor, std::int32_t coins) {
   if (!live_) return;
   pay_ = sum(pay_, coins);
-  if (floor > floor_) floor_ = floor;
+  if (floor > Reached) Reached = floor;
 }
 
 void RunRecord::end_if_over() {
@@ -131,24 +132,24 @@ void RunRecord::end_if_over() {
   const std::string course = course_name();
   const std::int32_t total = run_total();
   const Best best{store.get_int("BestFloor" + course, 0), store.get_int("BestCoins" + course, 0)};
-  const bool higher = floor_ > best.floor;
+  const bool higher = Reached > best.floor;
   const bool richer = total > best.coins;
-  if (higher) store.set_int("BestFloor" + course, floor_);
+  if (higher) store.set_int("BestFloor" + course, Reached);
   if (richer) store.set_int("BestCoins" + course, total);
   // The ghost is the best run by floor, then by coins; an absent or damaged one gives way to any.
   const std::string ghost = "Ghost" + course;
   const Best kept{store.get_int(ghost + "Floor", 0), store.get_int(ghost + "Coins", 0)};
-  const bool better = ghost_.empty() || floor_ > kept.floor || (floor_ == kept.floor && total > kept.coins);
+  const bool better = ghost_.empty() || Reached > kept.floor || (Reached == kept.floor && total > kept.coins);
   if (!path_.empty() && better) {
     path_.save(store, ghost);
-    store.set_int(ghost + "Floor", floor_);
+    store.set_int(ghost + "Floor", Reached);
     store.set_int(ghost + "Coins", total);
   }
   show_summary(higher || richer, best);
 }
 
 void RunRecord::show_summary(bool beat_best, Best best) {
-  FloorFigure->text = std::to_string(floor_);
+  FloorFigure->text = std::to_string(Reached);
   CoinsFigure->text = std::to_string(taken_);
   PayFigure->text = pay_ > 0 ? "+" + std::to_string(pay_) : "none";
   NewBest->set_shown(beat_best);
@@ -168,7 +169,7 @@ void RunRecord::note_floor() {
   for (std::size_t i = 1; i < tops.size() && tops[i] > tops[i - 1]; ++i) {
     if (y >= tops[i] + kAboveTop) standing = static_cast<std::int32_t>(i + 1);
   }
-  if (standing > floor_) floor_ = standing;
+  if (standing > Reached) Reached = standing;
 }
 
 void RunRecord::show_ghost_switch() {

@@ -79,7 +79,7 @@ class RunRecord final : public Component {
   std::int64_t step_ = 0;  // physics steps since the run began
   std::int32_t taken_ = 0;
   std::int32_t pay_ = 0;
-  std::int32_t floor_ = 1;
+  std::int32_t Reached = 1;  // the floor this run reached (a query can read it)
   int still_steps_ = 0;  // steps in a row without vertical motion: standing on a floor
   std::int32_t shown_count_ = -1;
   bool ghost_on_ = true;
