@@ -70,6 +70,9 @@ TEST(GhostPath, ReadsBackWhatItStoredAndNothingOfADamagedOne) {
   ASSERT_EQ(back.size(), path.size());
   for (std::int64_t step = 0; step < 300; step += 7) EXPECT_EQ(back.at(step)->x, path.at(step)->x);
   EXPECT_TRUE(GhostPath::load(store, "GhostCastle").empty()) << "another course's prefix holds nothing";
+  path.save(store, "GhostCastle", 77);
+  EXPECT_EQ(GhostPath::load(store, "GhostCastle", 77).size(), path.size());
+  EXPECT_TRUE(GhostPath::load(store, "GhostCastle", 78).empty()) << "a path run on other floors";
 
   struct Damage {
     const char* what;

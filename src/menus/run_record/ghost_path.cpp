@@ -26,9 +26,11 @@ Vec2 GhostPath::unpack(std::int32_t sample) {
   return {from_units(static_cast<std::uint16_t>(bits >> 16)), from_units(static_cast<std::uint16_t>(bits & 0xffffu))};
 }
 
-// FNV-1a over the samples' bytes, folded to 31 bits so that it is a plain stored integer.
-std::int32_t GhostPath::check_of(const std::vector<std::int32_t>& samples) {
+// FNV-1a over the course's mark and the samples' bytes, folded to 31 bits so that it is a plain
+// stored integer.
+std::int32_t GhostPath::check_of(const std::vector<std::int32_t>& samples, std::uint32_t course) {
   std::uint32_t hash = 2166136261u;
+  for (int byte = 0; byte < 4; ++byte, course >>= 8) hash = (hash ^ (course & 0xffu)) * 16777619u;
   for (std::int32_t sample : samples) {
     auto bits = static_cast<std::uint32_t>(sample);
     for (int byte = 0; byte < 4; ++byte, bits >>= 8) hash = (hash ^ (bits & 0xffu)) * 16777619u;
@@ -52,20 +54,20 @@ std::optional<Vec2> GhostPath::at(std::int64_t step) const {
   return Vec2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-void GhostPath::save(Store& store, const std::string& prefix) const {
+void GhostPath::save(Store& store, const std::string& prefix, std::uint32_t course) const {
   for (std::size_t i = 0; i < samples_.size(); ++i) store.set_int(prefix + std::to_string(i + 1), samples_[i]);
-  store.set_int(prefix + "Check", check_of(samples_));
+  store.set_int(prefix + "Check", check_of(samples_, course));
   store.set_int(prefix + "Length", static_cast<std::int32_t>(samples_.size()));
 }
 
-GhostPath GhostPath::load(const Store& store, const std::string& prefix) {
+GhostPath GhostPath::load(const Store& store, const std::string& prefix, std::uint32_t course) {
   GhostPath path;
   const std::int32_t length = store.get_int(prefix + "Length", 0);
   if (length < 2 || static_cast<std::size_t>(length) > kMaxSamples) return path;
   path.samples_.reserve(static_cast<std::size_t>(length));
   for (std::int32_t i = 1; i <= length; ++i) path.samples_.push_back(store.get_int(prefix + std::to_string(i), 0));
   // A check of -1 cannot match: the check is never negative.
-  if (store.get_int(prefix + "Check", -1) != check_of(path.samples_)) path.samples_.clear();
+  if (store.get_int(prefix + "Check", -1) != check_of(path.samples_, course)) path.samples_.clear();
   return path;
 }
 

@@ -31,14 +31,15 @@ class GhostPath {
   std::optional<Vec2> at(std::int64_t step) const;
 
   // Stored under `prefix` + "Length", `prefix` + "Check" and `prefix` + "1" … ; a path that is
-  // absent, of a length out of range or whose check does not match (a damaged store) reads empty.
-  void save(Store& store, const std::string& prefix) const;
-  static GhostPath load(const Store& store, const std::string& prefix);
+  // absent, of a length out of range or whose check does not match (a damaged store, or a path
+  // saved with another `course`: the course's layout it was run on) reads empty.
+  void save(Store& store, const std::string& prefix, std::uint32_t course = 0) const;
+  static GhostPath load(const Store& store, const std::string& prefix, std::uint32_t course = 0);
 
  private:
   static std::int32_t pack(Vec2 from_start);
   static Vec2 unpack(std::int32_t sample);
-  static std::int32_t check_of(const std::vector<std::int32_t>& samples);
+  static std::int32_t check_of(const std::vector<std::int32_t>& samples, std::uint32_t course);
 
   std::vector<std::int32_t> samples_;  // x and y in kUnit, 16 bits each
 };

@@ -84,8 +84,6 @@ void RunRecord::fixed_update() {
 }
 
 void RunRecord::RunStart() {
-  // A run whose end no frame has seen yet (Retry pressed in the same frame) is counted first.
-  end_if_over();
   const float x = Hero->position().x;
   course_ = std::abs(x - CastleStart.x) < std::abs(x - NormalStart.x) ? Course::Castle : Course::Normal;
   live_ = true;
@@ -95,7 +93,7 @@ void RunRecord::RunStart() {
   Reached = 1;
   still_steps_ = 0;
   path_ = GhostPath();
-  ghost_ = GhostPath::load(services().store(), "Ghost" + course_name());
+  ghost_ = GhostPath::load(services().store(), "Ghost" + course_name(), course_mark());
   Ghost->hide();
   show_count();
 }
@@ -141,7 +139,7 @@ void RunRecord::end_if_over() {
   const Best kept{store.get_int(ghost + "Floor", 0), store.get_int(ghost + "Coins", 0)};
   const bool better = ghost_.empty() || Reached > kept.floor || (Reached == kept.floor && total > kept.coins);
   if (!path_.empty() && better) {
-    path_.save(store, ghost);
+    path_.save(store, ghost, course_mark());
     store.set_int(ghost + "Floor", Reached);
     store.set_int(ghost + "Coins", total);
   }
@@ -182,6 +180,12 @@ void RunRecord::show_count() {
   if (total == shown_count_) return;
   RunCount->text = std::to_string(total);
   shown_count_ = total;
+}
+
+std::uint32_t RunRecord::course_mark() const {
+  std::uint32_t mark = 0;
+  for (float top : floors()) mark = mark * 31u + static_cast<std::uint32_t>(std::lround(top * 1000));
+  return mark;
 }
 
 std::int32_t RunRecord::run_total() const { return sum(taken_, pay_); }

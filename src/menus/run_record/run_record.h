@@ -73,6 +73,8 @@ class RunRecord final : public Component {
   Vec3 start_point() const { return course_ == Course::Castle ? CastleStart : NormalStart; }
   const std::array<float, 9>& floors() const { return course_ == Course::Castle ? CastleFloor : NormalFloor; }
   std::string course_name() const { return course_ == Course::Castle ? "Castle" : "Normal"; }
+  // The course's floors as a number: a ghost run on other floors is not shown on these.
+  std::uint32_t course_mark() const;
 
   bool live_ = false;
   Course course_ = Course::Normal;
