@@ -39,7 +39,7 @@ TEST(ShippedScene, IsWhatItsGeneratorWrites) {
 // A button leaves out an operation whose object is not shown, so every operation the shipped
 // buttons call must sit on an object that is shown whenever they can be pressed: a top-level object
 // shown from the start, which no component can hide, since none holds it in a field, except those
-// that only resize, follow or drive the hero.
+// that only resize, follow, drive or watch the hero, or name an object to send a message to.
 TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
   std::map<std::string, bool> top_level_shown;
@@ -66,7 +66,7 @@ TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   };
   for (const auto& o : scene.at("objects")) walk(o);
   ASSERT_FALSE(called.empty());
-  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb"};
+  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb", "Hero", "Resumer"};
   for (const std::string& ref : called) {
     EXPECT_TRUE(top_level_shown.count(ref) == 1 && top_level_shown[ref]) << ref << " is not a shown top-level object";
     for (auto [it, end] = held_by.equal_range(ref); it != end; ++it) {

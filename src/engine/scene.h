@@ -107,6 +107,7 @@ class Scene final : public Services, public ObjectObserver {
   bool pointer_held() const override { return pointer_held_; }
   float delta_time() const override { return delta_time_; }
   float fixed_step() const override { return static_cast<float>(kFixedStep); }
+  float frame_time() const override { return frame_time_; }
   float time_scale() const override { return time_scale_; }
   void set_time_scale(float scale) override { time_scale_ = scale; }
   std::vector<TextLabel*> shown_text_labels() override;
@@ -149,6 +150,7 @@ class Scene final : public Services, public ObjectObserver {
   int send_depth_ = 0;
   double accumulator_ = 0;
   float delta_time_ = 0;
+  float frame_time_ = 0;
   float time_scale_ = 1;
   bool pointer_held_ = false;
   std::int64_t frames_ = 0;

@@ -6,7 +6,7 @@
 // Serves the folder on 127.0.0.1, then: the page loads and its first frame shows the title, filling
 // the screen to its edges with the HUD at its corners; a tap on Play starts a run, wakes the sound
 // and takes the page full screen; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the store's own
-// format; the back gesture pauses the run and resumes it; the page hidden pauses it at once; held
+// format; the back gesture pauses the run and resumes it through a count; the page hidden pauses it at once; held
 // upright the phone shows "Turn your phone"; a notch moves the HUD clear of it; a 4:3 tablet is
 // filled too; a reload shows the coin; in the shop a tap on the code field focuses the page's own
 // text field (for the phone's keyboard), a promo code typed there grants its coins, and the page
@@ -720,15 +720,20 @@ async function main() {
     check(another && await storedBecomes(page, another), 'a second coin in the same visit is stored too', `${another} coins`);
     if (another) coins = another;
 
-    // ---- the back gesture is Esc: it pauses the run, and again resumes it ----
+    // ---- the back gesture is Esc: it pauses the run, and again resumes it through the 3-2-1 ----
     const paused = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale === 0 && s.objects.PauseScreen.visible ? s : null));
+    const counting = () => probe(page, ['PauseScreen', 'ResumeCount'])
+      .then((s) => (s.timeScale === 0 && !s.objects.PauseScreen.visible && s.objects.ResumeCount.visible ? s : null));
     const running = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale > 0 && !s.objects.PauseScreen.visible ? s : null));
     await quietly(page, () => history.back());
     const backPaused = await until('the pause', paused, 3000);
     await quietly(page, () => history.back());
-    const backResumed = await until('the run again', running, 3000);
-    check(backPaused && backResumed && page.url() === url, 'the back gesture pauses the run, and a second one resumes it, on the same page',
-      `${backPaused ? 'paused' : 'not paused'}, then ${backResumed ? 'running' : 'not running'}, at ${page.url()}`);
+    const backCounting = await until('the count', counting, 1000);
+    const backResumed = await until('the run again', running, 6000);
+    check(backPaused && backCounting && backResumed && page.url() === url,
+      'the back gesture pauses the run, and a second one resumes it after the count, on the same page',
+      `${backPaused ? 'paused' : 'not paused'}, then ${backCounting ? 'counting' : 'no count'}, ` +
+      `then ${backResumed ? 'running' : 'not running'}, at ${page.url()}`);
 
     // ---- the page hidden (another tab in front) pauses the run at once, with no frame drawn ----
     const other = await browser.newPage();
