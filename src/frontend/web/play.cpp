@@ -171,6 +171,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
   return answer.c_str();
 }
 
+// What the last frame showed that a finger presses or an eye reads (web/pre.js: Module.boingyShown):
+// {"buttons": [{"name", "rect"}], "labels": [{"name", "text", "size"}]}, rects in CSS pixels and
+// each label's font size in CSS pixels; "null" before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_shown() {
+  static std::string answer;
+  if (running == nullptr) return "null";
+  nlohmann::json buttons = nlohmann::json::array();
+  nlohmann::json labels = nlohmann::json::array();
+  for (const Game::ShownItem& item : running->game().shown_items()) {
+    const std::string& name = item.object->id().empty() ? item.object->name() : item.object->id();
+    if (item.pressable) buttons.push_back({{"name", name}, {"rect", {item.rect.x, item.rect.y, item.rect.w, item.rect.h}}});
+    if (item.text_size > 0) labels.push_back({{"name", name}, {"text", item.object->text_label()->text}, {"size", item.text_size}});
+  }
+  answer = nlohmann::json{{"buttons", buttons}, {"labels", labels}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return answer.c_str();
+}
+
 int play(const PlayOptions& options, const Registry& registry) {
   PlayOptions web = options;
   // The page copies the store's folder to IndexedDB after each commit: the journal in memory
