@@ -122,7 +122,7 @@ class Reader {
   // {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": NAME}, or
   // {"all": [...]} / {"any": [...]} of those; the REFs are resolved once the objects are loaded.
   std::optional<DrawCondition> condition(const json& v, const std::string& place, int depth = 0) {
-    const char* expected = R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": "social_url"}, {"all": [...]} or {"any": [...]})";
+    const char* expected = R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": "social_url"}, {"pointer": "touch"}, {"all": [...]} or {"any": [...]})";
     if (!v.is_object()) {
       fail(place, std::string(expected) + ", found " + json_kind(v));
       return std::nullopt;
@@ -146,6 +146,9 @@ class Reader {
       } else if (key == "setting") {
         if (value != "social_url") ok = fail(at, std::string("expected a setting a while can test: \"social_url\", found ") + value.dump());
         else c.setting_name = value.get<std::string>();
+      } else if (key == "pointer") {
+        if (value != "touch" && value != "mouse") ok = fail(at, std::string("expected \"touch\" or \"mouse\", found ") + value.dump());
+        else c.pointer_name = value.get<std::string>();
       } else if (key == "all" || key == "any") {
         if (!value.is_array() || value.empty()) {
           ok = fail(at, std::string("expected an array of one or more conditions, found ") +
@@ -160,14 +163,14 @@ class Reader {
           }
         }
       } else {
-        ok = fail(at, "unknown key; a while has shown, field and at_least, setting, all or any");
+        ok = fail(at, "unknown key; a while has shown, field and at_least, setting, pointer, all or any");
       }
     }
     if (!ok) return std::nullopt;
     const bool has_shown = !c.shown_ref.empty();
     const bool has_field = !c.field_ref.empty();
     const bool has_at_least = v.find("at_least") != v.end();
-    const int forms = int{has_shown} + int{has_field || has_at_least} + int{!c.setting_name.empty()} + int{!c.all.empty()} +
+    const int forms = int{has_shown} + int{has_field || has_at_least} + int{!c.setting_name.empty()} + int{!c.pointer_name.empty()} + int{!c.all.empty()} +
                       int{!c.any.empty()};
     if (forms != 1 || has_field != has_at_least) {
       fail(place, expected);
@@ -404,6 +407,7 @@ bool DrawCondition::holds() const {
   if (shown != nullptr) return shown->visible();
   if (field != nullptr) return *field >= at_least;
   if (setting != nullptr) return !setting->empty();
+  if (touch != nullptr) return *touch == (pointer_name == "touch");
   if (!all.empty()) return std::all_of(all.begin(), all.end(), [](const DrawCondition& c) { return c.holds(); });
   if (!any.empty()) return std::any_of(any.begin(), any.end(), [](const DrawCondition& c) { return c.holds(); });
   return true;
@@ -466,6 +470,10 @@ void resolve_condition(Scene& scene, DrawCondition& c, std::vector<Problem>& pro
   for (DrawCondition& inner : c.any) resolve_condition(scene, inner, problems);
   if (!c.setting_name.empty()) {
     c.setting = &scene.settings().social_url;
+    return;
+  }
+  if (!c.pointer_name.empty()) {
+    c.touch = &scene.touch_pointer();
     return;
   }
   if (!c.shown_ref.empty()) {

@@ -28,20 +28,22 @@ struct Anchor {
 };
 
 // A look's "while": the object is drawn (and can be pressed) only while an object is shown in the
-// scene, while an integer field of a component is at least a value, while a setting is given, or
-// while all (or any) of several such conditions hold. Written as REFs, resolved once the scene is
+// scene, while an integer field of a component is at least a value, while a setting is given,
+// while the pointer is a finger (or a mouse), or while all (or any) of several such conditions hold. Written as REFs, resolved once the scene is
 // loaded (resolve_look_conditions).
 struct DrawCondition {
   std::string shown_ref;  // "REF": that object shown in the scene
   std::string field_ref;  // "REF.Component.field": that field at least `at_least`
   std::int32_t at_least = 0;
   std::string setting_name;  // "social_url": that setting is not empty
+  std::string pointer_name;  // "touch" or "mouse": the player's pointer is of that kind
   std::vector<DrawCondition> all;  // every one holds
   std::vector<DrawCondition> any;  // at least one holds
   std::string place;  // where the scene file writes it, for the problems of resolving it
   const Object* shown = nullptr;
   const std::int32_t* field = nullptr;
   const std::string* setting = nullptr;
+  const bool* touch = nullptr;
 
   bool holds() const;
 };

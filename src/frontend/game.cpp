@@ -164,6 +164,9 @@ bool Game::handle(const SDL_Event& event) {
       handle_pad_button(event.cbutton);
       break;
     default:
+      // The pointer is what last pressed: a finger, or a mouse (not a touch SDL also reports as one).
+      if (event.type == SDL_FINGERDOWN) scene_.set_touch_pointer(true);
+      else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.which != SDL_TOUCH_MOUSEID) scene_.set_touch_pointer(false);
       // Presses and focus follow the events in order: a click, then typing, types into the field.
       if (const std::optional<Release> released = pointer_.handle(event, painter_.screen())) release(*released);
       break;

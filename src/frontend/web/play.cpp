@@ -23,6 +23,8 @@ EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); 
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
 EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 EM_JS(void, first_frame_drawn, (), { Module["boingyFirstFrameDrawn"](); })
+// A phone or a tablet: its pointer is a finger until a mouse says otherwise.
+EM_JS(int, touch_screen, (), { return (matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0) ? 1 : 0; })
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
@@ -211,6 +213,7 @@ int play(const PlayOptions& options, const Registry& registry) {
   // The browser calls back after this function and main have returned, which is why the session
   // is on the heap; it is deleted when the player quits. 0 frames a second: at the display's rate.
   running = session.release();
+  running->scene().set_touch_pointer(touch_screen() != 0);
   game_started();
   emscripten_set_main_loop_arg(run_frame, running, 0, 0);
   return 0;
