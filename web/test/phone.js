@@ -11,7 +11,8 @@
 // filled too; a reload shows the coin; in the shop a tap on the code field focuses the page's own
 // text field (for the phone's keyboard), a promo code typed there grants its coins, and the page
 // never scrolls; every button of the shop's and the wardrobe's pages is a finger's size, and no
-// text on them too small to read; the site is installable, and with the server stopped it still starts, from its
+// text on them too small to read, prices are grey where the coins do not reach them, and the
+// wardrobe opens on the page of the skin worn; the site is installable, and with the server stopped it still starts, from its
 // service worker; a new build replaces the old one; a new browser on the
 // same profile shows the coin; once the game's code has failed, the stored store stays as it
 // was. The game is seen through the page's probe (Module.boingyProbe) and
@@ -413,15 +414,18 @@ async function typeAPromoCode(page, coins) {
 // least 44x44 CSS pixels and no label's text is under 11 CSS pixels. Goes through the pages by
 // tapping their buttons where they are drawn; starts and ends on the title. Returns the smallest
 // button and text seen, for the figures.
+// Taps a button where it is drawn, once it is.
+async function tapOnButton(page, name) {
+  const seen = await until(`the button ${name}`, async () => {
+    const s = await probe(page, [name]);
+    return s.objects[name] && s.objects[name].visible && s.objects[name].rect ? s : null;
+  }, 3000);
+  if (!seen) throw new Error(`no ${name} to tap`);
+  await page.touchscreen.tap(...centre(seen.objects[name].rect));
+}
+
 async function fingerSizes(page) {
-  const tapOn = async (name) => {
-    const seen = await until(`the button ${name}`, async () => {
-      const s = await probe(page, [name]);
-      return s.objects[name] && s.objects[name].visible && s.objects[name].rect ? s : null;
-    }, 3000);
-    if (!seen) throw new Error(`no ${name} to tap`);
-    await page.touchscreen.tap(...centre(seen.objects[name].rect));
-  };
+  const tapOn = (name) => tapOnButton(page, name);
   // Each page: the buttons that lead to it, from the title, and the object that shows it is open.
   const pages = [
     ['the shop', ['ShopButton'], 'ShopPage'],
@@ -446,6 +450,17 @@ async function fingerSizes(page) {
       if (!smallest.button || Math.min(b.rect[2], b.rect[3]) < Math.min(smallest.button.rect[2], smallest.button.rect[3])) smallest.button = b;
     }
     for (const l of shown.labels) if (!smallest.text || l.size < smallest.text.size) smallest.text = l;
+    if (shows === 'OffersPage') {
+      // The prices: green (drawn over the grey) exactly where the player has the coins.
+      const coins = (await probe(page, [])).coins;
+      const priced = (name) => shown.labels.filter((l) => l.name === name && /^\d+$/.test(l.text)).map((l) => Number(l.text));
+      const green = priced('Affordable');
+      const grey = priced('Dear');
+      check(green.length > 0 && green.length < grey.length && green.every((c) => c <= coins) &&
+        green.length === grey.filter((c) => c <= coins).length,
+      'the offers\' prices are green where the player has the coins, grey where not',
+      `${coins} coins; green ${green.join(' ')}; grey ${grey.filter((c) => c > coins).join(' ')}`);
+    }
     check(open && shown.buttons.length > 2 && small.length === 0 && tiny.length === 0,
       `on ${what} every button is at least 44x44 CSS pixels and no text under 11`,
       `${shown.buttons.length} buttons, ${shown.labels.length} labels` +
@@ -459,6 +474,27 @@ async function fingerSizes(page) {
   console.log(`touch targets: the smallest button ${b.name} ${b.rect[2].toFixed(1)}x${b.rect[3].toFixed(1)} CSS px; ` +
     `the smallest text ${smallest.text.name} "${smallest.text.text}" ${smallest.text.size.toFixed(1)} CSS px`);
   return smallest;
+}
+
+// The wardrobe opens on the page of the skin worn: a skin of its last page bought (the bread, 100
+// coins) and put on, the wardrobe left and opened again shows that page. Starts and ends on the
+// title; returns the coins left.
+async function wardrobeOnTheWornPage(page, coins) {
+  const tap = (name) => tapOnButton(page, name);
+  for (const name of ['ShopButton', 'OffersButton', 'BuyDay10a']) await tap(name);
+  const bought = await until('the purchase', async () => ((await probe(page, [])).coins === coins - 100 ? true : null), 3000);
+  for (const name of ['OffersBack', 'ShopBack', 'WardrobeButton', 'WardrobeNext1', 'WardrobeNext2', 'SwitchBreadBoingy', 'WardrobeBack',
+    'WardrobeButton']) await tap(name);
+  const seen = await until('the wardrobe', async () => {
+    const s = await probe(page, ['WardrobePage', 'WardrobePage3', 'BreadBoingyC']);
+    return s.objects.WardrobePage.visible ? s : null;
+  }, 3000);
+  check(bought && seen && seen.objects.WardrobePage3.visible && seen.objects.BreadBoingyC.visible,
+    'the wardrobe opens again on the page of the skin worn',
+    `${bought ? 'bought' : 'not bought'}; ${seen && seen.objects.WardrobePage3.visible ? 'on page 3' : 'not on page 3'}`);
+  await tap('WardrobeBack');
+  await until('the title', async () => ((await probe(page, ['PlayButton'])).objects.PlayButton.visible ? true : null), 3000);
+  return bought ? coins - 100 : coins;
 }
 
 async function main() {
@@ -664,6 +700,7 @@ async function main() {
 
     // ---- the shop and the wardrobe for a finger ----
     await fingerSizes(page);
+    coins = await wardrobeOnTheWornPage(page, coins);
 
     // ---- installable, and then playable with the network off ----
     const worker = await until('the service worker', () => quietly(page, async () => {
