@@ -317,4 +317,35 @@ TEST_F(Screenshot, AnOutlineRingsALabelAndTheVeilCoversOnlyTheWorld) {
   EXPECT_TRUE(near(pixel(*shot, 10, 170), {0xff, 0xff, 0xff}, 3)) << "the screen box is drawn over the veil";
 }
 
+// An input field's text longer than the field is cut at the field's edges and shows its end; a
+// label that is not a field is drawn whole.
+TEST_F(Screenshot, AFieldsTextKeepsInsideItsBoxShowingItsEnd) {
+  write_file(dir_ / "field.json", R"({
+    "view": {"logical": [320, 180], "background": "#ffffff"},
+    "objects": [
+      {"name": "Hud", "look": {"screen": true}, "children": [
+        {"name": "Field", "position": [0, 40], "input": true, "text": {"value": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWX"},
+         "look": {"size": [100, 40], "text_size": 20, "text_color": "#000000"}},
+        {"name": "Label", "position": [0, -40], "text": {"value": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+         "look": {"size": [100, 40], "text_size": 20, "text_color": "#000000"}}
+      ]}
+    ]})");
+  const fs::path png = dir_ / "field.png";
+  const Outcome o = run(R"([{"screenshot": ")" + png.string() + R"("}])", dir_ / "field.json");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  auto dark = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += near(pixel(*shot, x, y), {0, 0, 0}, 100) ? 1 : 0;
+    }
+    return n;
+  };
+  // The field lies from x 110 to 210 and y 30 to 70, the label from y 110 to 150.
+  EXPECT_EQ(dark(0, 110, 30, 70) + dark(210, 320, 30, 70), 0) << "nothing of the field's text outside it";
+  EXPECT_GT(dark(112, 208, 30, 70), 100) << "its text inside";
+  EXPECT_GT(dark(0, 110, 110, 150), 50) << "a label runs past its box";
+}
+
 }  // namespace

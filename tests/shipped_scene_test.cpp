@@ -1,5 +1,6 @@
 // The scene the game ships: every field wired, the file what its generator writes, and the demo
 // script playing through it: a run that climbs to floor 2, a skin bought and worn.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,31 @@ TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
       EXPECT_EQ(harmless.count(it->second), 1u) << ref << " is held by the field " << it->second;
     }
   }
+}
+
+// On a phone held across (844x390 CSS pixels) the screen's 720 logical pixels are 390 CSS pixels:
+// a button of the shop's and the wardrobe's pages, and of the HUD, is at least 82 logical pixels
+// (44 CSS pixels) each way, and no text there is under 21 (11 CSS pixels). The phone's browser test
+// measures the same where they are drawn.
+TEST(ShippedScene, TheShopsAndTheWardrobesButtonsAreAFingersSize) {
+  const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
+  const std::set<std::string> roots = {"Hud", "ShopPage", "OffersPage", "SizePage", "WardrobePage"};
+  int buttons = 0;
+  const std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& o, bool inside) {
+    inside = inside || roots.count(o.at("name").get<std::string>()) == 1;
+    const nlohmann::json look = o.value("look", nlohmann::json::object());
+    if (inside && o.contains("button") && look.contains("size")) {
+      ++buttons;
+      EXPECT_GE(std::min(look["size"][0].get<double>(), look["size"][1].get<double>()), 82) << o.at("name");
+    }
+    const bool text = o.contains("text") && !o["text"].value("value", std::string()).empty();
+    if (inside && text) {
+      EXPECT_GE(look.value("text_size", 32.0), 21) << o.at("name") << " \"" << o["text"]["value"] << "\"";
+    }
+    for (const auto& child : o.value("children", nlohmann::json::array())) walk(child, inside);
+  };
+  for (const auto& o : scene.at("objects")) walk(o, false);
+  EXPECT_GT(buttons, 90) << "the walk found the pages";
 }
 
 TEST(ShippedScene, DemoPlaysThroughAndWritesItsScreenshots) {

@@ -264,3 +264,8 @@ Module['boingyProbe'] = function (names, keys) {
   _free(keyBuffer);
   return answer;
 };
+
+// For tests: every button and label the last frame showed, in CSS pixels (boingy_shown).
+Module['boingyShown'] = function () {
+  return JSON.parse(UTF8ToString(_boingy_shown()));
+};

@@ -72,7 +72,9 @@ bool Game::frame() {
   }
 
   if (focused_ != nullptr && !focused_->visible()) end_focus();
-  scene_.set_pointer_held(pointer_.held_in_frame());
+  // On a title or behind a result window a hold is the menus': the hero stays put.
+  const std::optional<DrawCondition>& hold_while = scene_.view().hold_while;
+  scene_.set_pointer_held(pointer_.held_in_frame() && (!hold_while || hold_while->holds()));
   pointer_.next_frame();
 
   scene_.run_frame(clock_.tick());
@@ -86,7 +88,7 @@ bool Game::frame() {
 
   const std::uint64_t made = painter_.sprite_preparations();
   if (!window_.minimized()) {
-    painter_.draw(scene_, window_.screen(), focused_);
+    painter_.draw(scene_, window_.screen(), focused_, all_selected_);
     SDL_RenderPresent(window_.renderer());
   }
   // The sprites not shown yet are made in the frames after the first, in what is left of each one's
@@ -162,6 +164,9 @@ bool Game::handle(const SDL_Event& event) {
       handle_pad_button(event.cbutton);
       break;
     default:
+      // The pointer is what last pressed: a finger, or a mouse (not a touch SDL also reports as one).
+      if (event.type == SDL_FINGERDOWN) scene_.set_touch_pointer(true);
+      else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.which != SDL_TOUCH_MOUSEID) scene_.set_touch_pointer(false);
       // Presses and focus follow the events in order: a click, then typing, types into the field.
       if (const std::optional<Release> released = pointer_.handle(event, painter_.screen())) release(*released);
       break;
@@ -176,10 +181,22 @@ void Game::handle_key(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) window_.toggle_fullscreen();
     return;
   }
-  // A field in focus takes the keyboard: Space there is text, not a jump.
+  // A field in focus takes the keyboard: Space there is text, not a jump. Enter ends the typing
+  // and presses the field's submit button, as a press on that button would; Esc only ends it.
   if (focused_ != nullptr) {
-    if (code == SDLK_BACKSPACE && focused_->text_label() != nullptr) erase_last_character(focused_->text_label()->text);
-    else if (enter || code == SDLK_ESCAPE) end_focus();
+    const bool select_all = code == SDLK_a && (key.keysym.mod & KMOD_CTRL) != 0;
+    if (code == SDLK_BACKSPACE && focused_->text_label() != nullptr) {
+      if (all_selected_) focused_->text_label()->text.clear();
+      else erase_last_character(focused_->text_label()->text);
+    } else if (enter) {
+      end_focus();
+      if (press_first_shown(buttons_.submit)) cues_.pressed();
+    } else if (code == SDLK_ESCAPE) {
+      end_focus();
+    }
+    if (select_all) all_selected_ = true;
+    // The arrows let the selection go, as a text field's do (the text stays; the caret is at its end).
+    else if (code == SDLK_LEFT || code == SDLK_RIGHT || code == SDLK_HOME || code == SDLK_END) all_selected_ = false;
     return;
   }
   if (jump_key(key.keysym.scancode)) {
@@ -243,7 +260,11 @@ const Object* Game::input_field_at(Vec2 at) const {
 }
 
 void Game::type_text(std::string_view text) {
-  if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, text);
+  if (focused_ == nullptr || focused_->text_label() == nullptr) return;
+  // What is typed over the whole text selected takes its place.
+  if (all_selected_ && !text.empty()) focused_->text_label()->text.clear();
+  all_selected_ = false;
+  append_typed(focused_->text_label()->text, text);
 }
 
 void Game::press_key(SDL_Keycode code) {
@@ -314,9 +335,30 @@ std::optional<Rect> Game::window_rect(const Object& object) const {
   return std::nullopt;
 }
 
+std::vector<Game::ShownItem> Game::shown_items() const {
+  std::vector<ShownItem> out;
+  const Projection projection = painter_.projection(scene_);
+  const Screen& screen = painter_.screen();
+  const Rect whole = projection.logical_screen();
+  for (const Drawable& d : painter_.draw_list().items()) {
+    if (!d.screen || !drawn_now(d)) continue;
+    const Rect r = drawn_rect(d, projection);
+    if (!r.overlaps(whole)) continue;
+    const bool pressable = scene_.button(*d.object) != nullptr || d.object->is_input_field();
+    const TextLabel* label = d.object->text_label();
+    const float text = label != nullptr && !label->text.empty() ? label_pixels(d, projection) * screen.window_scale : 0;
+    if (!pressable && text == 0) continue;
+    const Vec2 top_left = screen.to_window({r.x, r.y});
+    const Vec2 size = screen.to_window({r.w, r.h});
+    out.push_back({d.object, Rect{top_left.x, top_left.y, size.x, size.y}, pressable, text});
+  }
+  return out;
+}
+
 void Game::end_focus() {
   if (focused_ == nullptr) return;
   focused_ = nullptr;
+  all_selected_ = false;
   SDL_StopTextInput();
 }
 

@@ -49,6 +49,17 @@ class Game {
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;
 
+  // What the last frame drew on the screen that a player presses or reads: each button and input
+  // field that can be pressed, and each label with text, in window coordinates, with the label's
+  // font size there. For the touch-target checks of the page's tests.
+  struct ShownItem {
+    const Object* object;
+    Rect rect;
+    bool pressable;    // a button or an input field, drawn, so the pointer can press it
+    float text_size;   // the label's font size; 0 when it shows no text
+  };
+  std::vector<ShownItem> shown_items() const;
+
   // The input field in focus, the one the keyboard types into; null when there is none.
   const Object* focused_field() const { return focused_; }
   // The input field that a press let go at `at` (window coordinates) would focus, by what the last
@@ -102,6 +113,7 @@ class Game {
   FrameClock clock_;
   const Object* hero_ = nullptr;
   Object* focused_ = nullptr;
+  bool all_selected_ = false;  // Ctrl+A in the field in focus: what is typed next replaces its text
   bool in_background_ = false;
   bool pads_asked_ = false;    // start_pads() has run
   bool pads_started_ = false;  // SDL's game controller subsystem, started by this game

@@ -36,8 +36,9 @@ class Painter {
   Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen);
 
   // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
-  // with a caret after its text.
-  void draw(const Scene& scene, const Screen& screen, const Object* focused);
+  // with a caret after its text, and its text marked when `selected` (all of it). An input field's
+  // text keeps inside its box: longer than the box, it shows its end, by the caret.
+  void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false);
   // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache), for the
   // screen of the last frame.
   void prepare_ahead(const Scene& scene, double seconds);
@@ -57,7 +58,7 @@ class Painter {
   void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
   // Covers the world with the view's veil as far as the camera is away from its target; true.
   bool draw_veil(const View& view, const Rect& screen);
-  void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
+  void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused, bool selected);
 
   SDL_Renderer* renderer_;
   Screen screen_;

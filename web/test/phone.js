@@ -10,7 +10,9 @@
 // upright the phone shows "Turn your phone"; a notch moves the HUD clear of it; a 4:3 tablet is
 // filled too; a reload shows the coin; in the shop a tap on the code field focuses the page's own
 // text field (for the phone's keyboard), a promo code typed there grants its coins, and the page
-// never scrolls; the site is installable, and with the server stopped it still starts, from its
+// never scrolls; every button of the shop's and the wardrobe's pages is a finger's size, and no
+// text on them too small to read, prices are grey where the coins do not reach them, and the
+// wardrobe opens on the page of the skin worn; the site is installable, and with the server stopped it still starts, from its
 // service worker; a new build replaces the old one; a new browser on the
 // same profile shows the coin; once the game's code has failed, the stored store stays as it
 // was; two tabs play one at a time and neither loses the other's coins, with Web Locks and
@@ -312,7 +314,7 @@ async function typeAPromoCode(page, coins) {
   if (!check(shown, 'a tap on Shop shows the code field')) throw new Error('no code field');
   const before = await typingState(page);
   const rect = shown.rect;
-  const scale = rect[3] / 54;  // CSS pixels per logical pixel: the field is 54 tall in the scene
+  const scale = rect[3] / 82;  // CSS pixels per logical pixel: the field is 82 tall in the scene
 
   await tap(...centre(rect));
   let state = await typingState(page);
@@ -378,7 +380,8 @@ async function typeAPromoCode(page, coins) {
   check(stored, 'the granted coins are stored');
   if (granted) coins += grant;
 
-  // Each way the typing ends: Enter (the keyboard's "done") presses nothing else; a tap elsewhere;
+  // Each way the typing ends: Enter (the keyboard's "done"), which submits the code (here one that
+  // gives nothing); a tap elsewhere;
   // the keyboard closed (Android's back closes it first); the back gesture, which only ends it.
   const ends = [
     ['Enter', () => page.keyboard.press('Enter')],
@@ -604,6 +607,93 @@ async function storageFull(page, coins) {
   return saved || coins;
 }
 
+// A shop for a finger: on each page of the shop and the wardrobe every button the page shows is at
+// least 44x44 CSS pixels and no label's text is under 11 CSS pixels. Goes through the pages by
+// tapping their buttons where they are drawn; starts and ends on the title. Returns the smallest
+// button and text seen, for the figures.
+// Taps a button where it is drawn, once it is.
+async function tapOnButton(page, name) {
+  const seen = await until(`the button ${name}`, async () => {
+    const s = await probe(page, [name]);
+    return s.objects[name] && s.objects[name].visible && s.objects[name].rect ? s : null;
+  }, 3000);
+  if (!seen) throw new Error(`no ${name} to tap`);
+  await page.touchscreen.tap(...centre(seen.objects[name].rect));
+}
+
+async function fingerSizes(page) {
+  const tapOn = (name) => tapOnButton(page, name);
+  // Each page: the buttons that lead to it, from the title, and the object that shows it is open.
+  const pages = [
+    ['the shop', ['ShopButton'], 'ShopPage'],
+    ['the offers', ['OffersButton'], 'OffersPage'],
+    ['the size page', ['OffersBack', 'SizeButton'], 'SizePage'],
+    ['the speed and jump page', ['SizeBack', 'UpgradesButton'], 'UpgradesPage'],
+    ['the castle page', ['UpgradesBack', 'CastleButton'], 'CastlePage'],
+    ['the wardrobe, page 1', ['CastleBack', 'ShopBack', 'WardrobeButton'], 'WardrobePage'],
+    ['the wardrobe, page 2', ['WardrobeNext1'], 'WardrobePage2'],
+    ['the wardrobe, page 3', ['WardrobeNext2'], 'WardrobePage3'],
+  ];
+  let smallest = { button: null, text: null };
+  for (const [what, taps, shows] of pages) {
+    for (const name of taps) await tapOn(name);
+    const open = await until(what, async () => ((await probe(page, [shows])).objects[shows].visible ? true : null), 3000);
+    await sleep(100);  // a frame drawn with the page open
+    const shown = await quietly(page, () => Module.boingyShown());
+    await page.screenshot({ path: path.join(out, `phone-${shows}.png`) });
+    const small = shown.buttons.filter((b) => b.rect[2] < 44 || b.rect[3] < 44);
+    const tiny = shown.labels.filter((l) => l.size < 11);
+    for (const b of shown.buttons) {
+      if (!smallest.button || Math.min(b.rect[2], b.rect[3]) < Math.min(smallest.button.rect[2], smallest.button.rect[3])) smallest.button = b;
+    }
+    for (const l of shown.labels) if (!smallest.text || l.size < smallest.text.size) smallest.text = l;
+    if (shows === 'OffersPage') {
+      // The prices: green (drawn over the grey) exactly where the player has the coins.
+      const coins = (await probe(page, [])).coins;
+      const priced = (name) => shown.labels.filter((l) => l.name === name && /^\d+$/.test(l.text)).map((l) => Number(l.text));
+      const green = priced('Affordable');
+      const grey = priced('Dear');
+      check(green.length > 0 && green.length < grey.length && green.every((c) => c <= coins) &&
+        green.length === grey.filter((c) => c <= coins).length,
+      'the offers\' prices are green where the player has the coins, grey where not',
+      `${coins} coins; green ${green.join(' ')}; grey ${grey.filter((c) => c > coins).join(' ')}`);
+    }
+    check(open && shown.buttons.length > 2 && small.length === 0 && tiny.length === 0,
+      `on ${what} every button is at least 44x44 CSS pixels and no text under 11`,
+      `${shown.buttons.length} buttons, ${shown.labels.length} labels` +
+      (small.length ? `; too small: ${small.map((b) => `${b.name} ${b.rect[2].toFixed(0)}x${b.rect[3].toFixed(0)}`).join(', ')}` : '') +
+      (tiny.length ? `; text too small: ${tiny.map((l) => `${l.name} "${l.text}" ${l.size.toFixed(1)} px`).join(', ')}` : ''));
+  }
+  await tapOn('WardrobeBack');
+  const home = await until('the title', async () => ((await probe(page, ['PlayButton'])).objects.PlayButton.visible ? true : null), 3000);
+  if (!home) throw new Error('the wardrobe did not go back to the title');
+  const b = smallest.button;
+  console.log(`touch targets: the smallest button ${b.name} ${b.rect[2].toFixed(1)}x${b.rect[3].toFixed(1)} CSS px; ` +
+    `the smallest text ${smallest.text.name} "${smallest.text.text}" ${smallest.text.size.toFixed(1)} CSS px`);
+  return smallest;
+}
+
+// The wardrobe opens on the page of the skin worn: a skin of its last page bought (the bread, 100
+// coins) and put on, the wardrobe left and opened again shows that page. Starts and ends on the
+// title; returns the coins left.
+async function wardrobeOnTheWornPage(page, coins) {
+  const tap = (name) => tapOnButton(page, name);
+  for (const name of ['ShopButton', 'OffersButton', 'BuyDay10a']) await tap(name);
+  const bought = await until('the purchase', async () => ((await probe(page, [])).coins === coins - 100 ? true : null), 3000);
+  for (const name of ['OffersBack', 'ShopBack', 'WardrobeButton', 'WardrobeNext1', 'WardrobeNext2', 'SwitchBreadBoingy', 'WardrobeBack',
+    'WardrobeButton']) await tap(name);
+  const seen = await until('the wardrobe', async () => {
+    const s = await probe(page, ['WardrobePage', 'WardrobePage3', 'BreadBoingyC']);
+    return s.objects.WardrobePage.visible ? s : null;
+  }, 3000);
+  check(bought && seen && seen.objects.WardrobePage3.visible && seen.objects.BreadBoingyC.visible,
+    'the wardrobe opens again on the page of the skin worn',
+    `${bought ? 'bought' : 'not bought'}; ${seen && seen.objects.WardrobePage3.visible ? 'on page 3' : 'not on page 3'}`);
+  await tap('WardrobeBack');
+  await until('the title', async () => ((await probe(page, ['PlayButton'])).objects.PlayButton.visible ? true : null), 3000);
+  return bought ? coins - 100 : coins;
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-test-'));
@@ -815,6 +905,10 @@ async function main() {
 
     // ---- the phone's keyboard: a promo code typed into the shop's code field ----
     coins = await typeAPromoCode(page, coins);
+
+    // ---- the shop and the wardrobe for a finger ----
+    await fingerSizes(page);
+    coins = await wardrobeOnTheWornPage(page, coins);
 
     // ---- installable, and then playable with the network off ----
     const worker = await until('the service worker', () => quietly(page, async () => {
