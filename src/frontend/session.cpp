@@ -1,6 +1,8 @@
 #include "frontend/session.h"
 
 #include <iostream>
+#include <system_error>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,14 +20,37 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDefaultScene = "assets/scenes/main.json";
 
+// The shipped scene: where an installed game keeps it (share/boingy beside the executable's
+// folder, as `cmake --install` lays it out), else in the current folder, else in the source tree
+// above a built game (build/boingy). So an installed game and a built one start from any folder.
 fs::path default_scene() {
-  if (fs::exists(kDefaultScene)) return kDefaultScene;
+  fs::path exe_folder;
   if (char* base = SDL_GetBasePath()) {
-    const fs::path beside = fs::path(base).parent_path().parent_path() / kDefaultScene;
+    exe_folder = fs::path(base).parent_path();
     SDL_free(base);
-    if (fs::exists(beside)) return beside;
+  }
+  std::vector<fs::path> places;
+  if (!exe_folder.empty()) places.push_back(exe_folder.parent_path() / "share/boingy/scenes/main.json");
+  places.emplace_back(kDefaultScene);
+  if (!exe_folder.empty()) places.push_back(exe_folder.parent_path() / kDefaultScene);
+  std::error_code error;
+  for (const fs::path& place : places) {
+    if (fs::is_regular_file(place, error)) return place;
   }
   return kDefaultScene;
+}
+
+// SDL falls back on drivers that show nothing (offscreen, dummy) when it finds no display; a game
+// that runs where nobody can see it must say so instead. Such a driver asked for by name
+// (SDL_VIDEODRIVER, as the tests do) is taken.
+std::string no_display_problem() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  if (name != "offscreen" && name != "dummy") return "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && SDL_strcasecmp(asked, name.c_str()) == 0) return "";
+  return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY name none that SDL can reach); "
+         "`boingy run` plays a script headless";
 }
 
 }  // namespace
@@ -37,6 +62,8 @@ SdlSession::SdlSession() {
     problem_ = "SDL cannot start: " + std::string(SDL_GetError());
     return;
   }
+  problem_ = no_display_problem();
+  if (!problem_.empty()) return;
   if (TTF_Init() != 0) {
     problem_ = std::string("the font renderer cannot start: ") + TTF_GetError();
     return;
