@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/scene_loader.h"
+#include "frontend/sprite_file.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
 
@@ -51,6 +52,18 @@ std::string no_display_problem() {
   if (asked != nullptr && SDL_strcasecmp(asked, name.c_str()) == 0) return "";
   return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY name none that SDL can reach); "
          "`boingy run` plays a script headless";
+}
+
+// The window's icon is the hero, as the launcher's is: the view's hero's sprite.
+void show_hero_as_icon(SDL_Window* window, const Scene& scene) {
+  const Object* hero = scene.view().hero;
+  const Look* look = hero != nullptr ? scene.look(*hero) : nullptr;
+  if (look == nullptr || look->sprite.empty()) return;
+  std::string problem;
+  const std::optional<SpriteFile> file = read_sprite_file(look->sprite, problem);
+  // A sprite that cannot be read is said when it is drawn; the window keeps the system's icon.
+  if (!file) return;
+  if (SurfaceHandle icon = decode_sprite(*file, 128, 128, problem)) SDL_SetWindowIcon(window, icon.get());
 }
 
 }  // namespace
@@ -111,9 +124,12 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
       exit_code = 1;
       return nullptr;
     }
-    s.audio_ = std::make_unique<Audio>(!s.settings_.sound);
+    show_hero_as_icon(s.window_->sdl(), *s.scene_);
+    // The settings file can start the game muted (a kiosk, say); else the player's last choice does.
+    const PlayerSettings player = load_player_settings();
+    s.audio_ = std::make_unique<Audio>(!s.settings_.sound || !player.sound);
     s.fonts_ = std::make_unique<FontLibrary>();
-    s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_);
+    s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
     s.game_->set_first_sprites_scale(options.first_sprites_scale);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
     if (!options.devices_later) s.start_devices();

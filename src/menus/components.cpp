@@ -4,6 +4,7 @@
 #include "menus/pause_now.h"
 #include "menus/play_next.h"
 #include "menus/save_fonts.h"
+#include "menus/sound_switch.h"
 
 namespace boingy {
 
@@ -12,6 +13,7 @@ void register_menus_components(Registry& registry) {
   registry.add<Pause>("Pause");
   registry.add<PlayNext>("PlayNext");
   registry.add<SaveFonts>("SaveFonts");
+  registry.add<SoundSwitch>("SoundSwitch");
 }
 
 }  // namespace boingy
