@@ -27,7 +27,7 @@ using namespace boingy::frontend;
 // A title-like screen, logical pixels, y down: a wide Play (0) between Shop (1) and Wardrobe (2),
 // a row of small corner buttons below at the left (3, 4), and Close (5) at the top right.
 const std::vector<Rect> kTitle = {
-    {540, 200, 200, 150}, {380, 230, 110, 110}, {790, 230, 110, 110}, {20, 620, 76, 76}, {110, 620, 76, 76}, {1180, 20, 76, 76},
+    {540, 200, 200, 150}, {380, 230, 110, 110}, {790, 230, 110, 110}, {20, 640, 76, 76}, {110, 640, 76, 76}, {1180, 20, 76, 76},
 };
 
 TEST(FocusWalk, EachStepGoesToTheNearestButtonThatWayAndTabReadsRowsInOrder) {
@@ -41,8 +41,10 @@ TEST(FocusWalk, EachStepGoesToTheNearestButtonThatWayAndTabReadsRowsInOrder) {
       {0, FocusStep::Left, 1},
       {0, FocusStep::Right, 2},
       {1, FocusStep::Right, 0},
-      {2, FocusStep::Up, 5},   // up and to the right: the only one above
-      {0, FocusStep::Up, 0},    // Close is more across than up from Play: out of reach that way
+      {2, FocusStep::Up, 2},    // Close is above, but more across than up: the ring stays
+      {1, FocusStep::Left, 1},  // the corner row is down more than left
+      {0, FocusStep::Up, 0},
+      {5, FocusStep::Down, 5},  // Wardrobe is more left than down from Close
       {1, FocusStep::Down, 4},  // the corner row below: the one nearer in line
       {4, FocusStep::Up, 1},
       {3, FocusStep::Left, 3},  // nothing that way: the ring stays

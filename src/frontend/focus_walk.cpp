@@ -11,8 +11,9 @@ namespace {
 Vec2 centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
 // A button counts as lying one way while it is at most this many times as far across as along
-// that way (about 68 degrees either side): a row of buttons below a wide one is reached from it.
-constexpr float kWidestSlant = 2.5f;
+// that way (45 degrees either side): Left from the leftmost of a row does not drop to a row far
+// below it.
+constexpr float kWidestSlant = 1.0f;
 
 }  // namespace
 

@@ -14,7 +14,8 @@ enum class FocusStep { Up, Down, Left, Right, Next, Previous };
 // The button the ring goes to from `from` (an index into `buttons`, their drawn rectangles in
 // logical pixels, y down), or none when there are no buttons.
 // - Without a button in focus, any step goes to the first in reading order.
-// - Up, Down, Left, Right: the nearest button whose centre lies that way (within a wide cone), the
+// - Up, Down, Left, Right: the nearest button whose centre lies that way (no farther across than
+//   along), the
 //   distance across counted double, so that the button in line wins over one nearer at a slant;
 //   none that way: the ring stays.
 // - Next, Previous (Tab, Shift+Tab): the next or previous in reading order, rows top to bottom

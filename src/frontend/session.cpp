@@ -54,11 +54,20 @@ std::string no_display_problem() {
          "`boingy run` plays a script headless";
 }
 
-// The window's icon is the hero, as the launcher's is: the view's hero's sprite.
+// The window's icon is the hero, as the launcher's is: the view's hero's sprite, else that of the
+// first of his parts shown that has one (the skin he wears at the start).
 void show_hero_as_icon(SDL_Window* window, const Scene& scene) {
   const Object* hero = scene.view().hero;
-  const Look* look = hero != nullptr ? scene.look(*hero) : nullptr;
-  if (look == nullptr || look->sprite.empty()) return;
+  if (hero == nullptr) return;
+  const auto sprite_of = [&](const Object& o) -> const Look* {
+    const Look* look = scene.look(o);
+    return look != nullptr && !look->sprite.empty() ? look : nullptr;
+  };
+  const Look* look = sprite_of(*hero);
+  for (std::size_t i = 0; look == nullptr && i < hero->children().size(); ++i) {
+    if (hero->children()[i]->shown()) look = sprite_of(*hero->children()[i]);
+  }
+  if (look == nullptr) return;
   std::string problem;
   const std::optional<SpriteFile> file = read_sprite_file(look->sprite, problem);
   // A sprite that cannot be read is said when it is drawn; the window keeps the system's icon.
