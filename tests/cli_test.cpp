@@ -64,7 +64,7 @@ TEST_F(Cli, FilesThatAreNotTextOrNotThereAreReportedNotCrashedOn) {
 
 TEST_F(Cli, UsageErrorsExitTwoWithTheUsage) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"fly"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"},
+           {"fly"}, {"--help", "play"}, {"--version", "x"}, {"-x"}, {"--frames", "0"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"},
            {"play", "--frames", "0"}, {"play", "--frames", "-1"}, {"play", "--frames", "two"}, {"play", "--frames", ""},
            {"play", "--frames", "99999999999"}, {"run", "--frames", "1"}}) {
     const Outcome o = boingy(args);
@@ -72,6 +72,36 @@ TEST_F(Cli, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_NE(o.err.find("usage:"), std::string::npos) << o.err;
   }
 }
+
+TEST_F(Cli, HelpAndVersionGoToStdoutAndExitZero) {
+  for (const std::string flag : {"--help", "-h"}) {
+    const Outcome o = boingy({flag});
+    EXPECT_EQ(o.exit_code, 0) << flag;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("usage:\n  boingy [play]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+  }
+  const Outcome v = boingy({"--version"});
+  EXPECT_EQ(v.exit_code, 0);
+  EXPECT_EQ(v.out.rfind("boingy " BOINGY_PROJECT_VERSION " (commit ", 0), 0u) << v.out;
+  EXPECT_EQ(v.out.back(), '\n');
+}
+
+#if BOINGY_HAS_FRONTEND
+// SDL's drivers that show nothing must not stand in for a display the player does not have: the
+// game says so and exits 1, with a command or without one.
+TEST_F(Cli, WithoutADisplayPlaySaysSoAndExitsOne) {
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"play", "--scene", scene.string()}, {"--scene", scene.string()}}) {
+    const Started s = start_boingy(args, dir_, {}, "-nodisplay",
+                                   {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_DATA_HOME=" + (dir_ / "data").string(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()});
+    const Outcome o = finish_boingy(s);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("boingy play: no display to open the window on"), std::string::npos) << o.err;
+  }
+}
+#endif
 
 TEST_F(Cli, AStoreGivenWithStoreKeepsProgressBetweenRuns) {
   const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";

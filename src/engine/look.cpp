@@ -368,9 +368,12 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       view.hold_while = r.condition(v, at);
     } else if (key == "veil") {
       if (auto c = r.color(v, at)) view.veil = *c;
+    } else if (key == "sound") {
+      if (!v.is_string()) r.fail(at, std::string("expected \"REF.Component.field\", found ") + json_kind(v));
+      else view.sound_ref = v.get<std::string>();
     } else {
       r.fail(at, "unknown key; a view has height, logical, background, camera, hero, pause, back, default, submit, "
-                 "hold_while, veil");
+                 "hold_while, veil, sound");
     }
   }
   // The veil is measured from the camera to the hero: without one it would never show.
@@ -432,6 +435,37 @@ Object* find_ref(const Scene& scene, const std::string& ref, const std::string& 
   return named == 1 ? found : nullptr;
 }
 
+// The 32-bit integer field that "REF.Component.field" names, or null with a problem at `at`.
+std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, const std::string& at, std::vector<Problem>& problems) {
+  const std::size_t last = field_ref.rfind('.');
+  const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : field_ref.rfind('.', last - 1);
+  if (middle == std::string::npos || middle == 0) {
+    problems.push_back({at, "\"" + field_ref + "\" is not of the form REF.Component.field"});
+    return nullptr;
+  }
+  const std::string ref = field_ref.substr(0, middle);
+  const std::string type = field_ref.substr(middle + 1, last - middle - 1);
+  const std::string name = field_ref.substr(last + 1);
+  Object* owner = find_ref(scene, ref, at, problems);
+  if (owner == nullptr) return nullptr;
+  Component* component = nullptr;
+  for (Component* candidate : owner->components()) {
+    if (candidate->type().name() == type) {
+      component = candidate;
+      break;
+    }
+  }
+  const FieldInfo* field = component != nullptr ? component->type().field(name) : nullptr;
+  if (component == nullptr) {
+    problems.push_back({at, "the object \"" + ref + "\" carries no component " + type});
+  } else if (field == nullptr || field->kind != FieldKind::Int) {
+    problems.push_back({at, type + " has no 32-bit integer field \"" + name + "\""});
+  } else {
+    return static_cast<std::int32_t*>(field->address(*component));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems) {
@@ -459,6 +493,7 @@ void resolve_view_objects(Scene& scene, std::vector<Problem>& problems) {
   View view = scene.view();
   if (!view.camera_ref.empty()) view.camera = find_ref(scene, view.camera_ref, "view.camera", problems);
   if (!view.hero_ref.empty()) view.hero = find_ref(scene, view.hero_ref, "view.hero", problems);
+  if (!view.sound_ref.empty()) view.sound = find_int_field(scene, view.sound_ref, "view.sound", problems);
   scene.set_view(std::move(view));
 }
 
@@ -481,33 +516,7 @@ void resolve_condition(Scene& scene, DrawCondition& c, std::vector<Problem>& pro
     return;
   }
   if (c.field_ref.empty()) return;
-  const std::string at = json_key(place, "field");
-  const std::size_t last = c.field_ref.rfind('.');
-  const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : c.field_ref.rfind('.', last - 1);
-  if (middle == std::string::npos || middle == 0) {
-    problems.push_back({at, "\"" + c.field_ref + "\" is not of the form REF.Component.field"});
-    return;
-  }
-  const std::string ref = c.field_ref.substr(0, middle);
-  const std::string type = c.field_ref.substr(middle + 1, last - middle - 1);
-  const std::string name = c.field_ref.substr(last + 1);
-  Object* owner = find_ref(scene, ref, at, problems);
-  if (owner == nullptr) return;
-  Component* component = nullptr;
-  for (Component* candidate : owner->components()) {
-    if (candidate->type().name() == type) {
-      component = candidate;
-      break;
-    }
-  }
-  const FieldInfo* field = component != nullptr ? component->type().field(name) : nullptr;
-  if (component == nullptr) {
-    problems.push_back({at, "the object \"" + ref + "\" carries no component " + type});
-  } else if (field == nullptr || field->kind != FieldKind::Int) {
-    problems.push_back({at, type + " has no 32-bit integer field \"" + name + "\""});
-  } else {
-    c.field = static_cast<const std::int32_t*>(field->address(*component));
-  }
+  c.field = find_int_field(scene, c.field_ref, json_key(place, "field"), problems);
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ struct View {
   std::optional<DrawCondition> hold_while;
   // RGBA drawn over the world, under the screen, while the camera is far from what it follows.
   std::optional<std::uint32_t> veil;
+  // "REF.Component.field", as written, resolved once the scene is loaded (resolve_view_objects):
+  // the 32-bit integer that says the sound is off (not 0) or on (0). The front end sets it at
+  // start from the player's last choice and follows what the scene's buttons make of it.
+  std::string sound_ref;
+  std::int32_t* sound = nullptr;
 };
 
 // The sound effects the front end synthesizes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace boingy::frontend {
 
@@ -59,7 +60,7 @@ Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts,
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void Painter::draw(const Scene& scene, const Screen& on, const Object* focused, bool selected) {
+void Painter::draw(const Scene& scene, const Screen& on, const Object* focused, bool selected, const Object* ringed) {
   screen_ = on;
   SDL_RenderSetScale(renderer_, on.scale, on.scale);
   const View& view = scene.view();
@@ -82,6 +83,7 @@ void Painter::draw(const Scene& scene, const Screen& on, const Object* focused, 
   sprites_.prepare_shown(list_, projection, on.scale);
   const std::vector<Drawable>& items = list_.items();
   bool veiled = false;
+  std::optional<Rect> ring;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Drawable& d = items[i];
     if (d.screen && !veiled) veiled = draw_veil(view, screen);
@@ -89,8 +91,30 @@ void Painter::draw(const Scene& scene, const Screen& on, const Object* focused, 
     const Rect r = drawn_rect(d, projection);
     if (r.overlaps(screen)) draw_body(i, d, r);
     if (d.object->text_label() != nullptr) draw_label(i, d, r, projection, d.object == focused, selected);
+    if (d.object == ringed) ring = r;
   }
   if (!veiled) draw_veil(view, screen);
+  if (ring) draw_ring(*ring);
+}
+
+// The focus ring: a gold band round the button, edged dark inside and out so that it shows on
+// the sky and on the panels alike.
+void Painter::draw_ring(const Rect& r) {
+  constexpr float kGap = 4;
+  constexpr float kBand = 5;
+  constexpr float kEdge = 2;
+  const auto frame = [&](float out, float width, SDL_Color c) {
+    const Rect o{r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out};
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect bars[] = {{o.x, o.y, o.w, width},
+                              {o.x, o.y + o.h - width, o.w, width},
+                              {o.x, o.y + width, width, o.h - 2 * width},
+                              {o.x + o.w - width, o.y + width, width, o.h - 2 * width}};
+    SDL_RenderFillRectsF(renderer_, bars, 4);
+  };
+  frame(kGap + kBand + kEdge, kEdge, {40, 30, 10, 220});
+  frame(kGap + kBand, kBand, {255, 206, 48, 255});
+  frame(kGap, kEdge, {40, 30, 10, 220});
 }
 
 bool Painter::draw_veil(const View& view, const Rect& screen) {

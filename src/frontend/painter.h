@@ -37,8 +37,10 @@ class Painter {
 
   // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
   // with a caret after its text, and its text marked when `selected` (all of it). An input field's
-  // text keeps inside its box: longer than the box, it shows its end, by the caret.
-  void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false);
+  // text keeps inside its box: longer than the box, it shows its end, by the caret. `ringed`: the
+  // button the keys' focus ring is on, drawn ringed over everything; null: none.
+  void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false,
+            const Object* ringed = nullptr);
   // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache), for the
   // screen of the last frame.
   void prepare_ahead(const Scene& scene, double seconds);
@@ -58,6 +60,7 @@ class Painter {
   void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
   // Covers the world with the view's veil as far as the camera is away from its target; true.
   bool draw_veil(const View& view, const Rect& screen);
+  void draw_ring(const Rect& r);
   void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused, bool selected);
 
   SDL_Renderer* renderer_;

@@ -6,6 +6,7 @@
 #include "menus/resume/resume_countdown.h"
 #include "menus/run_record/run_record.h"
 #include "menus/save_fonts.h"
+#include "menus/sound_switch.h"
 
 namespace boingy {
 
@@ -16,6 +17,7 @@ void register_menus_components(Registry& registry) {
   registry.add<SaveFonts>("SaveFonts");
   registry.add<ResumeCountdown>("ResumeCountdown");
   registry.add<RunRecord>("RunRecord");
+  registry.add<SoundSwitch>("SoundSwitch");
 }
 
 }  // namespace boingy

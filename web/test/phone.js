@@ -960,6 +960,18 @@ async function main() {
     await firstFrame(page);
     const next = await quietly(page, () => !!document.querySelector('meta[name=boingy-build]'));
     check(swapped && next, 'a new build replaces the old cache, and the next visit shows it', swapped ? swapped.join(', ') : 'the old cache stayed');
+
+    // The sound button on the title turns the sound off, and the page's local storage keeps it
+    // for the next visit.
+    const soundButton = (await probe(page, ['TitleSound'])).objects.TitleSound;
+    if (soundButton && soundButton.rect) {
+      await page.touchscreen.tap(soundButton.rect[0] + soundButton.rect[2] / 2, soundButton.rect[1] + soundButton.rect[3] / 2);
+    }
+    const keptSound = await until('the sound setting kept', () => quietly(page, () => {
+      const text = localStorage.getItem('boingy-player');
+      return text && text.includes('sound = false') ? text : null;
+    }), 5000);
+    check(!!keptSound, 'the sound button turns the sound off and the local storage keeps it', JSON.stringify(keptSound));
     await browser.close();
 
     browser = await launch(profile);
