@@ -352,6 +352,30 @@ TEST(PrefStoreLock, AStoreInUseIsNotOpenedAgainAndNothingOfItChanges) {
   EXPECT_EQ(next->find("coins"), 8001);
 }
 
+// A hard link is the same file under another name, with a lock file of its own beside it: the
+// store file itself must be refused under every name while a game holds it.
+TEST(PrefStoreLock, AStoreInUseIsRefusedUnderEveryNameOfItsFile) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  fs::create_directory(dir.path() / "other");
+  const fs::path alias = dir.path() / "other" / "copy.db";
+  auto owner = PrefStore::open(path, nullptr);
+  owner->set_int("coins", 8500);
+  ASSERT_TRUE(owner->commit());
+  fs::create_hard_link(path, alias);
+  try {
+    auto second = PrefStore::open(alias, nullptr);
+    second->set_int("coins", 1000);
+    ADD_FAILURE() << "a second open under a hard link of a store in use succeeded";
+  } catch (const StoreInUse& e) {
+    EXPECT_NE(std::string(e.what()).find(alias.string() + " is in use"), std::string::npos) << e.what();
+  }
+  owner.reset();
+  EXPECT_EQ(raw_values(raw_open(path).get()), (std::map<std::string, std::string>{{"coins", "8500"}}));
+  // Once the first game has closed it, the other name opens the same progress.
+  EXPECT_EQ(PrefStore::open(alias, nullptr)->find("coins"), 8500);
+}
+
 // --- Crashes --------------------------------------------------------------------------------------
 
 constexpr int crash_keys = 27;

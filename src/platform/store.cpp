@@ -527,6 +527,22 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     throw StoreInUse(path.string() + " is in use by another running game (it holds " + lock_path.string() +
                      "); close that game first");
   }
+  // The lock file is named after the path, and a hard link gives the same file another path: the
+  // store file itself is locked too, so that no second game writes it under any of its names. It is
+  // taken before anything is read, and again on a file made here; its descriptor stays open until
+  // the connection is closed.
+  FileLock file_lock;
+  auto hold_store_file = [&] {
+    try {
+      file_lock = FileLock::hold(path);
+    } catch (const std::exception& e) {
+      throw StoreError(path.string() + ": " + e.what());
+    }
+    if (file_lock.state() == FileLock::State::busy) {
+      throw StoreInUse(path.string() + " is in use by another running game (it is open under another name of the same file); close that game first");
+    }
+  };
+  if (fs::exists(path)) hold_store_file();
   // Without the lock nothing here may change: only a folder we cannot write keeps us from making
   // the lock file, and there the store can at best be read.
   const bool may_change = lock.state() == FileLock::State::held;
@@ -582,6 +598,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
         outcome = "there is no backup; starting with empty progress";
       }
       if (!restored) create_fresh(path);
+      hold_store_file();
       opened = inspect(path, true);
       if (!trouble.empty()) report(trouble + "; " + outcome);
     }
@@ -619,14 +636,16 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     }
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(opened.db), std::move(report),
-                                                 std::move(options.after_commit)));
+  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(file_lock), std::move(opened.db),
+                                                 std::move(report), std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report, std::function<void()> after_commit)
+PrefStore::PrefStore(fs::path path, FileLock lock, FileLock file_lock, Db db, Reporter report,
+                     std::function<void()> after_commit)
     : lock_(std::move(lock)),
+      file_lock_(std::move(file_lock)),
       path_(std::move(path)),
       db_(std::move(db)),
       report_(std::move(report)),
@@ -663,6 +682,7 @@ std::optional<std::string> PrefStore::close() {
   }
   upsert_.reset();
   db_.reset();
+  file_lock_ = FileLock();
   lock_ = FileLock();
   return lost;
 }
@@ -676,6 +696,7 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
 void PrefStore::swap(PrefStore& other) noexcept {
   using std::swap;
   swap(lock_, other.lock_);
+  swap(file_lock_, other.file_lock_);
   swap(path_, other.path_);
   swap(db_, other.db_);
   swap(upsert_, other.upsert_);

@@ -66,7 +66,8 @@ class StoreInUse : public StoreError {
 // reporter is told. After every good open a fresh backup is written beside the store.
 //
 // One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
-// renames anything and the store holds it until it is destroyed. Two games on one store would each
+// renames anything, and one on the store file itself (the same under every hard link's name), and
+// the store holds both until it is destroyed. Two games on one store would each
 // write their own balance over the other's; a second open throws StoreInUse instead.
 class PrefStore final : public Store {
  public:
@@ -110,13 +111,16 @@ class PrefStore final : public Store {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report, std::function<void()> after_commit);
+  PrefStore(std::filesystem::path path, FileLock lock, FileLock file_lock, SqliteDb db, Reporter report,
+            std::function<void()> after_commit);
   // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
   std::optional<std::string> write_pending();
   void swap(PrefStore& other) noexcept;
 
-  // First, so released last, once the connection is closed.
+  // First, so released last, once the connection is closed. Closing the store file's descriptor
+  // while the connection is open would drop the connection's own locks on it.
   FileLock lock_;
+  FileLock file_lock_;
   std::filesystem::path path_;
   SqliteDb db_;
   // The upsert every commit runs, prepared at the first commit and kept: preparing it costs more
