@@ -707,6 +707,20 @@ void PrefStore::swap(PrefStore& other) noexcept {
   swap(last_failure_, other.last_failure_);
 }
 
+bool PrefStore::holds_file(const fs::path& other) const {
+  struct stat given {};
+  if (::stat(other.c_str(), &given) != 0) return false;
+  const auto same = [&](const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && info.st_dev == given.st_dev && info.st_ino == given.st_ino;
+  };
+  if (same(path_)) return true;
+  for (std::string_view suffix : beside_store) {
+    if (same(with_suffix(path_, suffix))) return true;
+  }
+  return false;
+}
+
 std::int32_t PrefStore::get_int(std::string_view key, std::int32_t fallback) const {
   return find(key).value_or(fallback);
 }

@@ -109,6 +109,9 @@ class PrefStore final : public Store {
   std::optional<std::string> close();
 
   const std::filesystem::path& path() const { return path_; }
+  // Whether `path`, by whatever name, is the store file or one of the files the store keeps
+  // beside it (its journals, backup and lock): a file nothing else may write over.
+  bool holds_file(const std::filesystem::path& path) const;
 
  private:
   PrefStore(std::filesystem::path path, FileLock lock, FileLock file_lock, SqliteDb db, Reporter report,
