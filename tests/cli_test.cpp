@@ -245,8 +245,15 @@ TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
     const std::string err = read_file(play.err);
     return err.find("could not be saved") != std::string::npos;
   });
-  ::kill(play.pid, SIGTERM);  // as closing the window does
+  // SIGTERM is answered within a second: the last save waits only a moment for the lock, which is
+  // released long after that (a game that waited the few seconds of a quit would save then).
+  ::kill(play.pid, SIGTERM);
+  std::thread releaser([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    other.release();
+  });
   const Outcome o = finish_boingy(play);
+  releaser.join();
   ASSERT_TRUE(failed_in_play) << o.err;
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_NE(o.err.find("boingy play: " + store_.string() + ": progress could not be saved: "), std::string::npos) << o.err;

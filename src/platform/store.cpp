@@ -36,8 +36,6 @@ constexpr const char* upsert_sql =
 
 // Long enough to ride out another connection's checkpoint, short enough not to freeze a frame.
 constexpr int busy_timeout_ms = 200;
-// The last commit, at quit, may wait longer for another program's lock: what it fails to write is lost.
-constexpr int quit_timeout_ms = 3000;
 
 // An SQLite call failed; `code` is SQLite's extended result code.
 class SqlError : public std::runtime_error {
@@ -660,10 +658,10 @@ PrefStore::~PrefStore() {
   }
 }
 
-std::optional<std::string> PrefStore::close() {
+std::optional<std::string> PrefStore::close(std::chrono::milliseconds wait) {
   if (!db_) return std::nullopt;
   std::optional<std::string> lost;
-  sqlite3_busy_timeout(db_.get(), quit_timeout_ms);
+  sqlite3_busy_timeout(db_.get(), static_cast<int>(wait.count()));
   // Not commit(): its message promises a retry that will not come.
   if (const std::optional<std::string> failure = pending_.empty() ? std::nullopt : write_pending()) {
     std::string keys;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -102,11 +103,14 @@ class PrefStore final : public Store {
   // and the failure is reported. Returns whether nothing is left pending.
   bool commit();
 
-  // The last commit, at quit: waits a few seconds at most for another program's lock, then closes
-  // the store and releases it. Returns, when something could not be written, one line that says so
+  // The last commit, at quit: waits `wait` at most (a few seconds unless told) for another
+  // program's lock, then closes the store and releases it. Returns, when something could not be written, one line that says so
   // plainly: "PATH: progress could not be saved: N values were not written and are lost (...)".
   // The store takes no writes after it.
-  std::optional<std::string> close();
+  // The last commit may wait longer than a frame's for another program's lock: what it fails to
+  // write is lost.
+  static constexpr std::chrono::milliseconds kQuitWait{3000};
+  std::optional<std::string> close(std::chrono::milliseconds wait = kQuitWait);
 
   const std::filesystem::path& path() const { return path_; }
   // Whether `path`, by whatever name, is the store file or one of the files the store keeps
