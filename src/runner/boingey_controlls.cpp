@@ -4,6 +4,7 @@
 
 #include "scene/addressees.h"
 #include "scene/object.h"
+#include "scene/sale.h"
 #include "scene/types.h"
 
 namespace boingy {
@@ -175,7 +176,10 @@ void BoingeyControlls::step_level(const UpgradeRow& row, std::int32_t by) {
   this->*row.value = saturating_add(this->*row.value, by);
 }
 
-void BoingeyControlls::buy(const UpgradeRow& row) { send(addressee::kKeeper, row.charge); }
+// The keeper takes the price; with every level bought nothing is asked of it.
+void BoingeyControlls::buy(const UpgradeRow& row) {
+  if (open_sale(this->*row.bought >= kLevels)) send(addressee::kKeeper, row.charge);
+}
 
 void BoingeyControlls::raise_bought(const UpgradeRow& row) {
   this->*row.bought = saturating_add(this->*row.bought, 1);
