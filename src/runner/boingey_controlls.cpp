@@ -114,13 +114,18 @@ void BoingeyControlls::start() {
   load_bought(kSpeed);
 }
 
+// Grounded while any "Ground" contact lasts: leaving one of two grounds touched at once keeps him
+// on the other.
 void BoingeyControlls::on_contact_begin(std::string_view other_tag) {
-  if (other_tag == kGroundTag) isGrounded = true;
+  if (other_tag != kGroundTag) return;
+  ++ground_contacts_;
+  isGrounded = true;
 }
 
-// One flag, not a count: leaving either of two grounds touched at once clears it.
 void BoingeyControlls::on_contact_end(std::string_view other_tag) {
-  if (other_tag == kGroundTag) isGrounded = false;
+  if (other_tag != kGroundTag) return;
+  if (ground_contacts_ > 0) --ground_contacts_;
+  isGrounded = ground_contacts_ > 0;
 }
 
 void BoingeyControlls::update() {
