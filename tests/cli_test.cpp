@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -97,6 +98,21 @@ bool wait_until(Ready ready) {
 }
 
 std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A game a test starts that does not end within its time limit is killed, and the test fails
+// saying so, instead of holding up the whole suite.
+TEST_F(Cli, AGameThatOutlivesItsTimeLimitIsKilledAndItsTestFails) {
+  // Static: the statement a failure is expected of may not name local variables.
+  static std::vector<std::string> args;
+  static fs::path dir;
+  static Outcome outcome;
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  args = {"run", "--scene", scene.string(), "--script", file("forever.json", R"([{"frames": 10000000}])").string()};
+  dir = dir_;
+  EXPECT_NONFATAL_FAILURE(outcome = run_boingy(args, dir, {}, std::chrono::seconds(1)), "did not end within 1 s and was killed");
+  EXPECT_TRUE(outcome.timed_out);
+  EXPECT_EQ(outcome.exit_code, 128 + SIGKILL);
+}
 
 TEST_F(Cli, ASecondGameOnAStoreInUseExitsOneAtOnceSayingSo) {
   const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";

@@ -320,6 +320,9 @@ TEST(BrowserTest, AcceptsEveryWellFormedWebAddress) {
       "https://example.org:/",
       "https://user:pass@example.org/",
       "https://127.0.0.1:8080/",
+      // The highest port there is.
+      "https://example.org:65535/",
+      "http://[::1]:65535/x",
       "https://xn--bcher-kva.example/",
       "https://my_site.example.org/",
       "https://example.org./",

@@ -501,6 +501,27 @@ const BrokenCase broken_cases[] = {
                                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
                                "INSERT INTO prefs VALUES('coins', 'lots')");
      }},
+    // Tables whose every value is sound, so that only the checks of the table's own shape can
+    // refuse them: each would let a later write store what a store never holds (a key twice, a
+    // text value, a third column the upsert knows nothing of).
+    {"a prefs table without a primary key",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL) STRICT;"
+                               "INSERT INTO prefs VALUES('coins', 5)");
+     }},
+    {"a prefs table of three columns",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, note TEXT) STRICT;"
+                               "INSERT INTO prefs VALUES('coins', 5, NULL)");
+     }},
+    {"a prefs table that is not strict",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                               "INSERT INTO prefs VALUES('coins', 5)");
+     }},
     {"a value wider than 32 bits",
      [](const fs::path& scratch) {
        return sqlite_file_from(scratch,
