@@ -152,8 +152,9 @@ std::optional<std::string> save_png(SDL_Surface* surface, const std::filesystem:
       }
     }
   }
+  // A PNG cut short is emptied, so that nothing under the name passes for the screenshot; should
+  // even that fail, the problem is told all the same.
   if (problem && ::ftruncate(fd, 0) != 0) {
-    // The problem is reported all the same.
   }
   if (::close(fd) != 0 && !problem) problem = "cannot be written: " + errno_text(errno);
   return problem;
