@@ -537,7 +537,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
       throw StoreError(path.string() + ": " + e.what());
     }
     if (file_lock.state() == FileLock::State::busy) {
-      throw StoreInUse(path.string() + " is in use by another running game (it is open under another name of the same file); close that game first");
+      throw StoreInUse(path.string() +
+                       " is in use by another running game (it holds the file, by this name or another name of the "
+                       "same file); close that game first");
     }
   };
   if (fs::exists(path)) hold_store_file();
