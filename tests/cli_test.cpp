@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -127,6 +128,21 @@ bool wait_until(Ready ready) {
 }
 
 std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A game a test starts that does not end within its time limit is killed, and the test fails
+// saying so, instead of holding up the whole suite.
+TEST_F(Cli, AGameThatOutlivesItsTimeLimitIsKilledAndItsTestFails) {
+  // Static: the statement a failure is expected of may not name local variables.
+  static std::vector<std::string> args;
+  static fs::path dir;
+  static Outcome outcome;
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  args = {"run", "--scene", scene.string(), "--script", file("forever.json", R"([{"frames": 10000000}])").string()};
+  dir = dir_;
+  EXPECT_NONFATAL_FAILURE(outcome = run_boingy(args, dir, {}, std::chrono::seconds(1)), "did not end within 1 s and was killed");
+  EXPECT_TRUE(outcome.timed_out);
+  EXPECT_EQ(outcome.exit_code, 128 + SIGKILL);
+}
 
 TEST_F(Cli, ASecondGameOnAStoreInUseExitsOneAtOnceSayingSo) {
   const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
@@ -275,8 +291,15 @@ TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
     const std::string err = read_file(play.err);
     return err.find("could not be saved") != std::string::npos;
   });
-  ::kill(play.pid, SIGTERM);  // as closing the window does
+  // SIGTERM is answered within a second: the last save waits only a moment for the lock, which is
+  // released long after that (a game that waited the few seconds of a quit would save then).
+  ::kill(play.pid, SIGTERM);
+  std::thread releaser([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    other.release();
+  });
   const Outcome o = finish_boingy(play);
+  releaser.join();
   ASSERT_TRUE(failed_in_play) << o.err;
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_NE(o.err.find("boingy play: " + store_.string() + ": progress could not be saved: "), std::string::npos) << o.err;

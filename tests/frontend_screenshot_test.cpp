@@ -3,10 +3,12 @@
 // pixels for 9 world units, 20 pixels a unit, and its camera (the object its view names, not the
 // decoy named MainCamera) stands at (10, 5): world (x, y) lands at logical pixel
 // (160 + 20 (x - 10), 90 - 20 (y - 5)); screen space (x, y) at (160 + x, 90 - y).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -271,12 +273,46 @@ TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {
   EXPECT_TRUE(fs::exists(dir_ / "here" / "relative.png"));
 }
 
-TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  const fs::path png = dir_ / "no such folder" / "shot.png";
-  const Outcome o = run(R"([{"screenshot": ")" + png.string() + R"("}, {"dump": ["frame"]}])");
-  EXPECT_EQ(o.exit_code, 0);
-  EXPECT_NE(o.err.find("the screenshot " + png.string() + " was not taken: "), std::string::npos) << o.err;
-  EXPECT_EQ(o.out, "{\"frame\":0}\n");
+// A screenshot not wholly written is said at once, naming the file, and the run goes on to its end
+// and exits 1. Only a regular file is written: a FIFO (which an open would wait on for ever) or a
+// device is refused, and the store's own files are never written over.
+TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunExitsOne) {
+  const fs::path store = dir_ / "progress.db";
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  struct Case {
+    fs::path png;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir_ / "no such folder" / "shot.png", "cannot be opened: No such file or directory"},
+      {dir_ / "pipe.png", "it is a FIFO (named pipe), not a regular file"},
+      {"/dev/full", "it is a character device, not a regular file"},
+      {dir_, "it is a folder, not a regular file"},
+      {store, "it is the progress store's own file"},
+      {store.string() + ".bak", "it is the progress store's own file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.png.string());
+    write_file(dir_ / "script.json", R"([{"call": "MainCamera.CurrencySystem.onehundredinappPurchase"}, {"screenshot": ")" +
+                                         c.png.string() + R"("}, {"dump": ["frame", "prefs.Coins"]}])");
+    const fs::path keeper = fs::path(BOINGY_TEST_DIR) / "scenes/keeper.json";
+    const Outcome o = run_boingy({"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store",
+                                  store.string()},
+                                 dir_);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("boingy run: the screenshot " + c.png.string() + " was not taken: " + c.reason), std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.out.substr(0, 10), "{\"frame\":0") << "the run goes on";
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.png"));
+  // The store was never written over: it still holds every pack paid.
+  write_file(dir_ / "script.json", R"([{"dump": ["prefs.Coins"]}])");
+  const fs::path keeper = fs::path(BOINGY_TEST_DIR) / "scenes/keeper.json";
+  const Outcome o = run_boingy({"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store",
+                                store.string()},
+                               dir_);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out, "{\"prefs.Coins\":" + std::to_string(500 * std::size(cases)) + "}\n");
 }
 
 // Two labels of the same white text on a white box, one outlined in black: only the outlined one

@@ -151,14 +151,14 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
   return session;
 }
 
-std::optional<std::string> PlaySession::close() {
+std::optional<std::string> PlaySession::close(std::chrono::milliseconds store_wait) {
   game_.reset();
   fonts_.reset();
   audio_.reset();
   window_.reset();
   sdl_.reset();
   scene_.reset();
-  return store_ ? store_->close() : std::nullopt;
+  return store_ ? store_->close(store_wait) : std::nullopt;
 }
 
 PlaySession::~PlaySession() {
