@@ -45,14 +45,17 @@ void StuckGuard::fixed_update() {
     stillFor = 0;
     return;
   }
-  stillFor += services().delta_time();
-  if (stillFor >= seconds) end_run();
+  const float step = services().delta_time();
+  stillFor += step;
+  // Half a step of slack: a sum of float steps falls just short of the whole seconds it makes.
+  if (stillFor >= seconds - step / 2) end_run();
 }
 
-// A run begins at its course's start: the nearer start point tells the course.
+// A run begins at its course's start, and a hero put somewhere is put on a course: the nearer
+// start point tells which.
 void StuckGuard::begin_watch(float x) {
   const Vec3 at = object().position();
-  if (!watching) castle = distance(at, kCastleStart) < distance(at, kNormalStart);
+  castle = distance(at, kCastleStart) < distance(at, kNormalStart);
   watching = true;
   mark = lastX = x;
   stillFor = 0;
