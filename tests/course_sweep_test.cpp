@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -245,11 +248,16 @@ TEST_P(CourseSweep, NoJumpLeavesTheHeroHeldStill) {
   const float h = layout_.hero_half;
   long cases = 0;
   int held = 0;
+  // Each place the hero is held at is told once, with the first case that finds it.
+  std::map<std::pair<long, long>, std::string> places;
   const auto report = [&](int speed_level, int jump_level, const char* what, float x, const Outcome& o) {
-    if (++held > 10) return;
-    ADD_FAILURE() << kCourseNames[p.course] << " floor " << p.floor << ", speed level " << speed_level
-                  << ", jump level " << jump_level << ": " << what << " x = " << x << ", the hero is held still at ("
-                  << o.where.x << ", " << o.where.y << ") for a second";
+    ++held;
+    const std::pair<long, long> place{std::lround(o.where.x * 10), std::lround(o.where.y * 10)};
+    if (places.count(place) != 0) return;
+    std::ostringstream line;
+    line << "speed level " << speed_level << ", jump level " << jump_level << ", " << what << " x = " << x
+         << ": held still at (" << o.where.x << ", " << o.where.y << ") for a second";
+    places.emplace(place, line.str());
   };
   const std::array<int, 2> first = levels_[static_cast<std::size_t>(p.floor - 1)];
   for (int speed_level = first[0]; speed_level <= kLevels; ++speed_level) {
@@ -280,7 +288,10 @@ TEST_P(CourseSweep, NoJumpLeavesTheHeroHeldStill) {
   }
   std::printf("%s floor %d: %ld cases, %ld frames, %d held still\n", kCourseNames[p.course], p.floor, cases, frames_,
               held);
-  EXPECT_EQ(held, 0);
+  std::ostringstream where;
+  for (const auto& [place, line] : places) where << "\n  " << line;
+  EXPECT_EQ(held, 0) << kCourseNames[p.course] << " floor " << p.floor << ": the hero is held still in " << held
+                     << " cases, at " << places.size() << " places:" << where.str();
 }
 
 std::vector<Params> every_floor() {
