@@ -46,6 +46,11 @@ constexpr int kRunningFrames = 10;
 constexpr int kRunUpFrames = 3;
 // A jump's case ends after this long at the latest, whatever the hero does.
 constexpr int kCaseFrames = 400;
+// How far from where it starts a solid with a moving body is looked for.
+constexpr float kMovingReach = 15;
+
+const char* const kCourseNames[2] = {"normal", "castle"};
+constexpr Vec3 kStarts[2] = {kNormalStart, kCastleStart};
 
 struct Rect {
   float x0, y0, x1, y1;
@@ -124,8 +129,6 @@ std::vector<std::array<int, 2>> first_levels() {
   return out;
 }
 
-const char* const kCourseNames[2] = {"normal", "castle"};
-constexpr Vec3 kStarts[2] = {kNormalStart, kCastleStart};
 
 struct Params {
   int course;  // 0 normal, 1 castle
@@ -141,6 +144,12 @@ class CourseSweep : public testing::TestWithParam<Params> {
  protected:
   void SetUp() override {
     layout_ = read_layout(json::parse(testing_support::read_file(kScene)));
+    for (int course = 0; course < 2; ++course) {
+      for (std::size_t floor = 0; floor < kFloors; ++floor) {
+        ASSERT_TRUE(std::isfinite(layout_.floor_top[course][floor]))
+            << "no finish zone found for " << kCourseNames[course] << " floor " << floor + 1;
+      }
+    }
     levels_ = first_levels();
     ASSERT_EQ(levels_.size(), kFloors) << "scripts/make-scene: FLOOR_LEVELS, one (speed, jump) pair per floor";
     scene_ = services_.load(kScene);
@@ -178,15 +187,17 @@ class CourseSweep : public testing::TestWithParam<Params> {
   }
 
   // Whether a jump from `x` on `ground` can meet anything but that ground's flat top: anything
-  // solid in the box it sweeps, the ground's end under it, or a solid that moves.
+  // solid in the box it sweeps (a moving one anywhere near it), or the ground's end under it.
   bool may_meet_something(const Rect& ground, float x, float speed, float jump) const {
     const float h = layout_.hero_half, air = 2 * jump / kGravity + 0.1f;
     const Rect swept{x - h - 0.05f, ground.y1 - 0.05f, x + h + speed * air + 0.05f,
                      ground.y1 + 2 * h + jump * jump / (2 * kGravity) + 0.1f};
     if (swept.x0 < ground.x0 || swept.x1 > ground.x1) return true;
     return std::any_of(layout_.solids.begin(), layout_.solids.end(), [&](const Layout::Solid& s) {
-      if (s.moves) return true;
-      return !(s.rect.x0 == ground.x0 && s.rect.y1 == ground.y1 && s.rect.x1 == ground.x1) && s.rect.overlaps(swept);
+      if (s.rect.x0 == ground.x0 && s.rect.y1 == ground.y1 && s.rect.x1 == ground.x1) return false;
+      // A solid that moves may be anywhere near where it starts.
+      const float reach = s.moves ? kMovingReach : 0;
+      return Rect{s.rect.x0 - reach, s.rect.y0 - reach, s.rect.x1 + reach, s.rect.y1 + reach}.overlaps(swept);
     });
   }
 
