@@ -10,8 +10,8 @@
 //
 // The bare world is built from the same scene file: every object that has a body or a collider
 // gets the same Box2D body and fixture the engine gives it (type, gravity scale, fixed rotation,
-// no sleeping, box or circle with its offset sized by the object's world scale, density 1, the
-// collider's friction, sensor for a trigger), at the loaded object's world position, enabled as
+// no sleeping, box (its corners cut by its bevel) or circle with its offset sized by the object's
+// world scale, density 1, the collider's friction, sensor for a trigger), at the loaded object's world position, enabled as
 // the object is shown. It then does what the scene's physics did, frame by frame, as recorded
 // from an earlier, untimed run of the same scene (the run is deterministic, and the timed run is
 // checked to end where the recorded one did): before each step every moving body gets the
@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -186,6 +187,7 @@ class BareWorld {
     }
     spec.offset = pair_of(c.value("offset", json()), spec.offset);
     spec.friction = c.value("friction", spec.friction);
+    spec.bevel = c.value("bevel", spec.bevel);
     spec.trigger = c.value("trigger", spec.trigger);
     return spec;
   }
@@ -215,7 +217,17 @@ class BareWorld {
         circle.m_p = at;
         fixture.shape = &circle;
       } else {
-        box.SetAsBox(extent(c.size.x * s.x / 2), extent(c.size.y * s.y / 2), at, 0);
+        const float hx = extent(c.size.x * s.x / 2), hy = extent(c.size.y * s.y / 2);
+        const float cut = std::min(c.bevel * std::min(std::fabs(s.x), std::fabs(s.y)), 0.9f * std::min(hx, hy));
+        if (cut > b2_linearSlop) {
+          const b2Vec2 corners[8] = {{-hx + cut, -hy}, {hx - cut, -hy}, {hx, -hy + cut}, {hx, hy - cut},
+                                     {hx - cut, hy},   {-hx + cut, hy}, {-hx, hy - cut}, {-hx, -hy + cut}};
+          b2Vec2 placed[8];
+          for (int i = 0; i < 8; ++i) placed[i] = corners[i] + at;
+          box.Set(placed, 8);
+        } else {
+          box.SetAsBox(hx, hy, at, 0);
+        }
         fixture.shape = &box;
       }
       fixture.density = 1;

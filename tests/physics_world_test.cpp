@@ -511,3 +511,47 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsDegenerate,
 
 }  // namespace
 }  // namespace boingy
+
+namespace boingy {
+namespace {
+
+// A ledge under a lip: a thin box whose top stops 2 cm under the top of the wide one beside it, as
+// a slab's untagged side stops under its ground. A square box set down on the ledge and pushed
+// into the lip stands there for good; one with its corners cut deeper than the lip rides up onto
+// the top and runs on.
+class PhysicsLedge : public PhysicsWorld, public ::testing::WithParamInterface<float> {};
+
+TEST_P(PhysicsLedge, ABoxPushedIntoALowLipClimbsItOnlyWithItsCornersCut) {
+  Object& ledge = make("Ledge", {0.025f, 0.24f, 0});
+  physics_.add(ledge, std::nullopt, box({0.05f, 0.48f}));
+  Object& top = make("Top", {1.05f, 0.25f, 0});
+  physics_.add(top, std::nullopt, box({2, 0.5f}));
+  const float bevel = GetParam();
+  int held = 0;
+  for (int i = 0; i < 8; ++i) {
+    // His right side over the ledge, 1 cm to 4.5 cm in; his bottom in the ledge's contact skin.
+    const float x = 0.01f + 0.005f * static_cast<float>(i) - 0.4f;
+    Object& hero = make("Hero" + std::to_string(i), {x, 0.4f + 0.495f, 0});
+    ColliderSpec square = box({0.8f, 0.8f});
+    square.friction = 0;
+    square.bevel = bevel;
+    physics_.add(hero, dynamic(), square);
+    for (int step = 0; step < 50; ++step) {
+      hero.body()->set_velocity({3, hero.body()->velocity().y});
+      run(1);
+    }
+    if (hero.position().x < 1) ++held;
+    hero.hide();
+    physics_.visibility_changed(hero);
+  }
+  if (bevel == 0) {
+    EXPECT_GT(held, 0) << "a square box should stand on the ledge against the lip";
+  } else {
+    EXPECT_EQ(held, 0) << "held at the lip in " << held << " of 8 places";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PhysicsLedge, ::testing::Values(0.0f, 0.03f));
+
+}  // namespace
+}  // namespace boingy

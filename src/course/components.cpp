@@ -7,6 +7,7 @@
 #include "course/conus.h"
 #include "course/finish_zone.h"
 #include "course/hazard_zone.h"
+#include "course/stuck_guard.h"
 #include "course/teleporting.h"
 
 namespace boingy {
@@ -23,6 +24,7 @@ void register_course_components(Registry& registry) {
   registry.add<CoinCollect>("CoinCollect");
   registry.add<Conus>("Conus");
   registry.add<Col1>("Col1");
+  registry.add<StuckGuard>("StuckGuard");
 }
 
 }  // namespace boingy

@@ -542,6 +542,13 @@ class Loader {
           if (f) problem(here, "the friction must be 0 or above");
           ok = false;
         }
+      } else if (key == "bevel") {
+        auto b = number(value, here);
+        if (b && *b >= 0) spec.bevel = static_cast<float>(*b);
+        else {
+          if (b) problem(here, "the bevel must be 0 or above");
+          ok = false;
+        }
       } else if (key == "trigger") {
         if (value.is_boolean()) spec.trigger = value.get<bool>();
         else {
@@ -549,7 +556,7 @@ class Loader {
           ok = false;
         }
       } else {
-        problem(here, "unknown key; a collider has box or circle, offset, friction, trigger");
+        problem(here, "unknown key; a collider has box or circle, offset, friction, bevel, trigger");
         ok = false;
       }
     }

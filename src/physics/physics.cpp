@@ -32,13 +32,15 @@ struct Geometry {
   b2Vec2 half_size;  // box
   float radius;      // circle
   b2Vec2 offset;
+  float bevel;       // box
 };
 
 Geometry geometry(const ColliderSpec& spec, Vec3 s) {
   // The offset keeps the scale's sign so a mirrored object's collider mirrors with its children.
   return {{std::abs(spec.size.x * s.x / 2), std::abs(spec.size.y * s.y / 2)},
           spec.radius * std::max(std::abs(s.x), std::abs(s.y)),
-          {spec.offset.x * s.x, spec.offset.y * s.y}};
+          {spec.offset.x * s.x, spec.offset.y * s.y},
+          spec.bevel * std::min(std::abs(s.x), std::abs(s.y))};
 }
 
 bool within_world(const Geometry& g) {
@@ -89,7 +91,18 @@ b2Fixture* attach_collider(b2Body& body, Object& object, const ColliderSpec& spe
   b2CircleShape circle;
   b2FixtureDef def;
   if (spec.shape == ColliderSpec::Shape::Box) {
-    box.SetAsBox(size_in_world(g.half_size.x, kMinExtent), size_in_world(g.half_size.y, kMinExtent), offset, 0);
+    const float hx = size_in_world(g.half_size.x, kMinExtent), hy = size_in_world(g.half_size.y, kMinExtent);
+    // Below the slop Box2D would weld the cut's two corners into one: a plain box.
+    const float cut = std::isfinite(g.bevel) ? std::min(g.bevel, 0.9f * std::min(hx, hy)) : 0.0f;
+    if (cut > b2_linearSlop) {
+      const b2Vec2 corners[8] = {{-hx + cut, -hy}, {hx - cut, -hy}, {hx, -hy + cut}, {hx, hy - cut},
+                                 {hx - cut, hy},   {-hx + cut, hy}, {-hx, hy - cut}, {-hx, -hy + cut}};
+      b2Vec2 placed[8];
+      for (int i = 0; i < 8; ++i) placed[i] = corners[i] + offset;
+      box.Set(placed, 8);
+    } else {
+      box.SetAsBox(hx, hy, offset, 0);
+    }
     def.shape = &box;
   } else {
     circle.m_radius = size_in_world(g.radius, kMinExtent);

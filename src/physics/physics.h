@@ -26,6 +26,10 @@ struct ColliderSpec {
   float radius = 0.5f;  // circle, before the object's world scale
   Vec2 offset{};      // from the object's position, before the object's world scale
   float friction = 0.2f;  // Box2D mixes two touching colliders' frictions as the root of their product
+  // A box's corners cut at 45 degrees this far along each side, before the object's world scale
+  // (at most 45 % of the shorter side). Pushed into a step lower than the cut, a cut
+  // corner rides up over it, where a square one stands against it for good.
+  float bevel = 0;
   bool trigger = false;  // true: a zone that reports bodies entering; false: solid
 };
 
