@@ -12,6 +12,7 @@
 #include "platform/calendar.h"
 #if BOINGY_HAS_FRONTEND
 #include "frontend/play.h"
+#include "frontend/rasterizer.h"
 #include "frontend/screenshot.h"
 #endif
 
@@ -77,6 +78,10 @@ int check(const std::string& file, const Registry& registry) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if BOINGY_HAS_FRONTEND && !defined(__EMSCRIPTEN__)
+  // A worker process the game started to rasterize its sprites.
+  if (argc == 3 && std::strcmp(argv[1], frontend::kRasterWorkerFlag) == 0) return frontend::run_raster_worker(argv[2]);
+#endif
   const std::vector<std::string> args(argv, argv + argc);
   if (args.size() < 2) return usage("a command is needed");
   // Static: in a browser the scene goes on running frames after main has returned.

@@ -13,7 +13,7 @@
 
 #include <SDL.h>
 
-#include "frontend/svg_raster.h"
+#include "frontend/sprite_file.h"
 
 namespace boingy::frontend {
 
@@ -121,7 +121,7 @@ std::optional<fs::path> RasterCache::default_folder() {
   return std::nullopt;
 }
 
-RasterCache::RasterCache(std::optional<fs::path> folder) {
+RasterCache::RasterCache(std::optional<fs::path> folder, Trim trim) : trim_(trim) {
   if (!folder) return;
   std::error_code ec;
   fs::create_directories(*folder, ec);
@@ -129,7 +129,7 @@ RasterCache::RasterCache(std::optional<fs::path> folder) {
 }
 
 RasterCache::~RasterCache() {
-  if (!folder_) return;
+  if (!folder_ || trim_ == Trim::kNo) return;
   struct Entry {
     fs::path path;
     std::uintmax_t bytes;
@@ -160,7 +160,7 @@ std::uint64_t RasterCache::content_hash(std::string_view svg) {
 std::string RasterCache::key(std::uint64_t content, int width, int height) {
   char name[96];
   std::snprintf(name, sizeof name, "%016llx-%dx%d-%s.raster", static_cast<unsigned long long>(content), width, height,
-                SvgRaster::version());
+                decoder_version().c_str());
   return name;
 }
 

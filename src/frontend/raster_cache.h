@@ -23,14 +23,20 @@ class RasterCache {
   // ${XDG_CACHE_HOME:-$HOME/.cache}/boingy/rasters, or none when neither variable is set.
   static std::optional<std::filesystem::path> default_folder();
 
+  // Whether the cache is trimmed when it is dropped: the game's is, its raster workers' are not
+  // (they see only the entries they made or read).
+  enum class Trim { kYes, kNo };
   // Makes `folder` if it is missing; off when it cannot.
-  explicit RasterCache(std::optional<std::filesystem::path> folder);
-  // Past kMaxBytes in all, removes the entries this run did not use, oldest first.
+  explicit RasterCache(std::optional<std::filesystem::path> folder, Trim trim = Trim::kYes);
+  // Past kMaxBytes in all, removes the entries this run did not use, oldest first (see Trim).
   ~RasterCache();
   RasterCache(const RasterCache&) = delete;
   RasterCache& operator=(const RasterCache&) = delete;
 
   bool on() const { return folder_.has_value(); }
+  const std::optional<std::filesystem::path>& folder() const { return folder_; }
+  // `key` was used by this run (read or written by a worker for it): the trim leaves it.
+  void note_used(const std::string& key) { used_.insert(key); }
 
   // A hash of an SVG's bytes, and the name of the entry for that SVG rasterized at `width` x `height`.
   static std::uint64_t content_hash(std::string_view svg);
@@ -101,6 +107,7 @@ class RasterCache {
 
  private:
   std::optional<std::filesystem::path> folder_;
+  Trim trim_;
   std::set<std::string> used_;
 };
 
