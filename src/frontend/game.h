@@ -43,6 +43,8 @@ class Game {
   void prepare_sprites(double seconds);
   // Whether every sprite is made at the size drawn.
   bool sprites_settled() const { return painter_.sprites_settled(); }
+  // Whether every sprite the screen shows is made at the size drawn.
+  bool shown_sprites_settled() const { return painter_.shown_sprites_settled(scene_); }
 
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;

@@ -48,6 +48,8 @@ class Painter {
   std::uint64_t sprites_made() const { return sprites_.made(); }
   // Whether every sprite is made at the size drawn (see SpriteCache::settled).
   bool sprites_settled() const { return sprites_.settled(); }
+  // Whether every sprite the last frame's screen shows is made (see SpriteCache::shown_settled).
+  bool shown_sprites_settled(const Scene& scene) const { return sprites_.shown_settled(list_, projection(scene)); }
 
   const DrawList& draw_list() const { return list_; }
   // The screen the last frame was drawn on (before the first, the one given at the start): where

@@ -380,9 +380,12 @@ Rasterizer::Rasterizer(std::optional<fs::path> kept_in) : impl_(std::make_unique
 
 Rasterizer::~Rasterizer() = default;
 
-void Rasterizer::submit(RasterJob job) {
+bool Rasterizer::can_wait() { return true; }
+
+void Rasterizer::submit(RasterJob job, bool urgent) {
   ++pending_;
-  impl_->queue.push_back(std::move(job));
+  if (urgent) impl_->queue.push_front(std::move(job));
+  else impl_->queue.push_back(std::move(job));
   impl_->dispatch();
 }
 

@@ -46,8 +46,9 @@ class Rasterizer {
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
 
-  // Jobs are made in the order given, a few at a time.
-  void submit(RasterJob job);
+  // Jobs are made in the order given, a few at a time; an `urgent` one (a sprite on the screen)
+  // before those waiting.
+  void submit(RasterJob job, bool urgent = false);
   // Moves the jobs finished since the last call into `done`.
   void collect(std::vector<RasterDone>& done);
   // Waits up to `seconds` for every job given so far (none on the web, which cannot wait), then
@@ -55,6 +56,8 @@ class Rasterizer {
   void wait(double seconds, std::vector<RasterDone>& done);
   // Jobs given and not yet collected.
   std::size_t pending() const { return pending_; }
+  // Whether wait() can wait: not in a browser, whose answers come only between frames.
+  static bool can_wait();
 
   struct Impl;
 

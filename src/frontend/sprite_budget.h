@@ -14,6 +14,14 @@ inline constexpr long long kRasterBytes = 384ll << 20;
 // How often a waiting caller looks at a busy worker's time and memory (seconds).
 inline constexpr double kRasterWatchEvery = 0.02;
 
+// Images a browser decodes at once: each holds its pixels until their texture is made, and a phone
+// has little memory to spare.
+inline constexpr int kBrowserDecodes = 2;
+
+// Sprites whose pixels may wait for their textures at once; the others' pixels are taken from the
+// rasterizer only as these are made.
+inline constexpr int kTexturesWaiting = 2;
+
 // The first frame waits this long at most for the sprites it shows (seconds): a start with no
 // kept rasters shows the title whole rather than filling it in. No later frame waits for one.
 inline constexpr double kFirstFrameWait = 1.0;

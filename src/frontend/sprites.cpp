@@ -109,7 +109,7 @@ bool SpriteCache::wants(const Sprite& s, const Need& need) const {
          (static_cast<float>(need.width) > grown(s.made.width) || static_cast<float>(need.height) > grown(s.made.height));
 }
 
-void SpriteCache::ask(Sprite& s, const Need& need) {
+void SpriteCache::ask(Sprite& s, const Need& need, bool shown) {
   Need asked = need;
   if (s.made.width != 0) {
     // Made again for more mirrored copies, or larger: never smaller than it is.
@@ -119,7 +119,7 @@ void SpriteCache::ask(Sprite& s, const Need& need) {
   }
   s.asked = asked;
   ++asked_;
-  rasterizer_.submit({static_cast<std::size_t>(&s - sprites_.data()), s.path, asked.width, asked.height});
+  rasterizer_.submit({static_cast<std::size_t>(&s - sprites_.data()), s.path, asked.width, asked.height}, shown);
 }
 
 void SpriteCache::make_texture(Sprite& s, RasterDone& done) {
@@ -177,43 +177,54 @@ void SpriteCache::update(const DrawList& list, const Projection& projection, flo
     frames_since_look_ = 0;
     const Rect screen = projection.logical_screen();
     const std::vector<Drawable>& items = list.items();
+    std::vector<bool> on_screen(sprites_.size(), false);
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Sprite* s = of_item_[i];
+      const Sprite* s = of_item_[i];
       if (s == nullptr || s->failed || s->asked.width != 0) continue;
-      if (!items[i].object->visible() || !drawn_rect(items[i], projection).overlaps(screen)) continue;
-      const Need need = need_of(*s, list, projection, output_scale);
-      if (wants(*s, need)) ask(*s, need);
+      if (items[i].object->visible() && drawn_rect(items[i], projection).overlaps(screen)) {
+        on_screen[static_cast<std::size_t>(s - sprites_.data())] = true;
+      }
     }
     std::vector<std::pair<Sprite*, Need>> others;
-    for (Sprite& s : sprites_) {
+    for (std::size_t i = 0; i < sprites_.size(); ++i) {
+      Sprite& s = sprites_[i];
       if (s.failed || s.asked.width != 0) continue;
       const Need need = need_of(s, list, projection, output_scale);
-      if (wants(s, need)) others.emplace_back(&s, need);
+      if (!wants(s, need)) continue;
+      if (on_screen[i]) ask(s, need, true);
+      else others.emplace_back(&s, need);
     }
     std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
       return static_cast<long long>(a.second.width) * a.second.height < static_cast<long long>(b.second.width) * b.second.height;
     });
-    for (auto& [s, need] : others) ask(*s, need);
+    for (auto& [s, need] : others) ask(*s, need, false);
   }
   ++frames_since_look_;
+  // Pixels wait for their textures a few at a time: the rest wait where they are made (in a
+  // browser, not yet decoded).
   std::vector<RasterDone> done;
-  rasterizer_.collect(done);
+  if (textures_due_.size() < static_cast<std::size_t>(kTexturesWaiting)) rasterizer_.collect(done);
   take_in(done, seconds);
+}
+
+bool SpriteCache::shown_settled(const DrawList& list, const Projection& projection) const {
+  const Rect screen = projection.logical_screen();
+  const std::vector<Drawable>& items = list.items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Sprite* s = of_item_[i];
+    if (s == nullptr || s->failed || !items[i].object->visible() || !drawn_rect(items[i], projection).overlaps(screen)) continue;
+    if (s->asked.width != 0 || s->made.width == 0) return false;
+  }
+  return true;
 }
 
 void SpriteCache::update_shown(const DrawList& list, const Projection& projection, float output_scale, double seconds) {
   update(list, projection, output_scale, 0);
-  const Rect screen = projection.logical_screen();
-  const std::vector<Drawable>& items = list.items();
-  const auto shown_missing = [&] {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Sprite* s = of_item_[i];
-      if (s != nullptr && s->asked.width != 0 && items[i].object->visible() && drawn_rect(items[i], projection).overlaps(screen)) {
-        return true;
-      }
-    }
-    return false;
-  };
+  if (!Rasterizer::can_wait()) {
+    update(list, projection, output_scale, seconds);
+    return;
+  }
+  const auto shown_missing = [&] { return !shown_settled(list, projection); };
   const double until = now_seconds() + seconds;
   std::vector<RasterDone> done;
   while (shown_missing() && rasterizer_.pending() > 0) {

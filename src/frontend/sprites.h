@@ -35,10 +35,14 @@ class SpriteCache {
   // Never waits.
   void update(const DrawList& list, const Projection& projection, float output_scale, double seconds);
   // The same, first waiting up to `seconds` for the sprites that shown objects on the screen draw:
-  // the first frame, and a screenshot, which must show every sprite.
+  // the first frame, and a screenshot, which must show every sprite. Where the rasterizer cannot
+  // wait (a browser), only what has come is taken in.
   void update_shown(const DrawList& list, const Projection& projection, float output_scale, double seconds);
   // Whether every sprite the scene draws has its texture at the size drawn (or has failed).
   bool settled() const { return asked_ == 0 && textures_due_.empty(); }
+  // Whether every sprite that a shown object on the screen draws has its texture at the size it
+  // was last asked for (or has failed): what the player sees is whole.
+  bool shown_settled(const DrawList& list, const Projection& projection) const;
   // How many textures have been made so far; larger ones made again included.
   std::uint64_t made() const { return made_; }
 
@@ -73,9 +77,8 @@ class SpriteCache {
 
   Need need_of(const Sprite& s, const DrawList& list, const Projection& projection, float output_scale) const;
   bool wants(const Sprite& s, const Need& need) const;
-  // Asks for `s` at `need`: read back from the disk cache when it is kept there (its pixels then
-  // due at once), else from the rasterizer.
-  void ask(Sprite& s, const Need& need);
+  // Asks the rasterizer for `s` at `need`; `shown`: on the screen, before those not.
+  void ask(Sprite& s, const Need& need, bool shown);
   // Takes in the rasterizer's results and makes textures of what is due, for up to `seconds`.
   void take_in(std::vector<RasterDone>& done, double seconds);
   void make_texture(Sprite& s, RasterDone& done);

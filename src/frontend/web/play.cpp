@@ -150,7 +150,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_end_typing() {
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
 // `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, whether every
-// sprite is made at its drawn size, each key's value
+// sprite the screen shows is made at its drawn size, each key's value
 // in the store (0 when it holds none), and for each name its shown state, world position, body
 // velocity, where it was drawn (in the page's CSS pixels) and its text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, const char* keys) {
@@ -165,7 +165,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
   for (std::string key; std::getline(key_lines, key);) prefs[key] = scene.store().get_int(key, 0);
   answer = nlohmann::json{{"frame", scene.frames()},
                           {"timeScale", scene.time_scale()},
-                          {"spritesSharp", running->game().sprites_settled()},
+                          {"spritesSharp", running->game().shown_sprites_settled()},
                           {"prefs", prefs},
                           {"objects", objects}}
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -10,8 +10,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 
+#include "frontend/sprite_budget.h"
 #include "frontend/sprite_file.h"
 
 namespace boingy::frontend {
@@ -104,8 +106,11 @@ bool has_svg_extension(const std::filesystem::path& path) {
 }  // namespace
 
 struct Rasterizer::Impl {
+  std::deque<RasterJob> queue;
   std::map<unsigned, RasterJob> under_way;
   std::vector<RasterDone> arrived;
+
+  void start_next();
 };
 
 namespace {
@@ -128,22 +133,35 @@ Rasterizer::~Rasterizer() {
   }
 }
 
-void Rasterizer::submit(RasterJob job) {
+void Rasterizer::Impl::start_next() {
+  while (!queue.empty() && under_way.size() + arrived.size() < static_cast<std::size_t>(kBrowserDecodes)) {
+    RasterJob job = std::move(queue.front());
+    queue.pop_front();
+    const unsigned ticket = next_ticket++;
+    const std::string path = job.path.string();
+    const bool svg = has_svg_extension(job.path);
+    const int width = std::clamp(job.width, 1, kMaxSpriteSide);
+    const int height = std::clamp(job.height, 1, kMaxSpriteSide);
+    under_way.emplace(ticket, std::move(job));
+    tickets().emplace(ticket, this);
+    start_decode(ticket, path.c_str(), width, height, svg ? 1 : 0);
+  }
+}
+
+bool Rasterizer::can_wait() { return false; }
+
+void Rasterizer::submit(RasterJob job, bool urgent) {
   ++pending_;
-  const unsigned ticket = next_ticket++;
-  const std::string path = job.path.string();
-  const bool svg = has_svg_extension(job.path);
-  const int width = std::clamp(job.width, 1, kMaxSpriteSide);
-  const int height = std::clamp(job.height, 1, kMaxSpriteSide);
-  impl_->under_way.emplace(ticket, std::move(job));
-  tickets().emplace(ticket, impl_.get());
-  start_decode(ticket, path.c_str(), width, height, svg ? 1 : 0);
+  if (urgent) impl_->queue.push_front(std::move(job));
+  else impl_->queue.push_back(std::move(job));
+  impl_->start_next();
 }
 
 void Rasterizer::collect(std::vector<RasterDone>& done) {
   pending_ -= impl_->arrived.size();
   for (RasterDone& d : impl_->arrived) done.push_back(std::move(d));
   impl_->arrived.clear();
+  impl_->start_next();
 }
 
 void Rasterizer::wait(double, std::vector<RasterDone>& done) { collect(done); }
@@ -172,12 +190,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_raster_done(unsigned ticket, unsigne
   d.height = job->second.height;
   impl.under_way.erase(job);
   if (pixels != nullptr && width > 0 && height > 0 && width <= kMaxSpriteSide && height <= kMaxSpriteSide) {
-    d.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    // The surface takes the browser's pixels as they are (rows packed) and frees them with itself:
+    // a large backdrop is held once, not twice.
+    d.pixels.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, 4 * width, SDL_PIXELFORMAT_RGBA32));
     if (d.pixels) {
-      for (int y = 0; y < height; ++y) {
-        std::memcpy(static_cast<unsigned char*>(d.pixels->pixels) + y * d.pixels->pitch, pixels + static_cast<std::size_t>(y) * width * 4,
-                    static_cast<std::size_t>(width) * 4);
-      }
+      d.pixels->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
+      pixels = nullptr;
       spread_colour_into_clear(*d.pixels);
     } else {
       d.problem = "has no memory for its pixels";
