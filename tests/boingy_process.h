@@ -2,15 +2,20 @@
 
 // Runs the real `boingy` executable for the tests that check what a person at the command line sees.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -18,6 +23,7 @@ namespace boingy::testing_support {
 
 struct Outcome {
   int exit_code = -1;  // 128 + signal when killed by one
+  bool timed_out = false;  // killed after the time limit
   std::string out;
   std::string err;
 };
@@ -74,12 +80,28 @@ inline Started start_boingy(const std::vector<std::string>& args, const std::fil
   return started;
 }
 
-// Waits for a started `boingy` to end.
-inline Outcome finish_boingy(const Started& started) {
+// How long a `boingy` a test starts may take at most: far more than any of them needs, even under
+// the sanitizers on a busy machine, so that a game that hangs fails its test instead of the suite.
+inline constexpr std::chrono::seconds kBoingyTimeLimit{120};
+
+// Waits for a started `boingy` to end. One still running after `limit` has hung: it is killed,
+// and the test fails saying so.
+inline Outcome finish_boingy(const Started& started, std::chrono::seconds limit = kBoingyTimeLimit) {
   Outcome o;
   if (started.pid > 0) {
     int status = 0;
-    waitpid(started.pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pid_t ended = 0;
+    while ((ended = waitpid(started.pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended == 0) {
+      ::kill(started.pid, SIGKILL);
+      waitpid(started.pid, &status, 0);
+      o.timed_out = true;
+      ADD_FAILURE() << "boingy did not end within " << limit.count() << " s and was killed (a hang?); stderr: "
+                    << read_file(started.err).substr(0, 2000);
+    }
     o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   o.out = read_file(started.out);
@@ -90,8 +112,8 @@ inline Outcome finish_boingy(const Started& started) {
 // Runs `boingy ARGS...`, with stdout and stderr captured through files in `dir`; in the folder
 // `cwd` when one is given.
 inline Outcome run_boingy(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                          const std::filesystem::path& cwd = {}) {
-  return finish_boingy(start_boingy(args, dir, cwd));
+                          const std::filesystem::path& cwd = {}, std::chrono::seconds limit = kBoingyTimeLimit) {
+  return finish_boingy(start_boingy(args, dir, cwd), limit);
 }
 
 }  // namespace boingy::testing_support

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -64,7 +65,7 @@ TEST_F(Cli, FilesThatAreNotTextOrNotThereAreReportedNotCrashedOn) {
 
 TEST_F(Cli, UsageErrorsExitTwoWithTheUsage) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"fly"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"},
+           {"fly"}, {"--help", "play"}, {"--version", "x"}, {"-x"}, {"--frames", "0"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"},
            {"play", "--frames", "0"}, {"play", "--frames", "-1"}, {"play", "--frames", "two"}, {"play", "--frames", ""},
            {"play", "--frames", "99999999999"}, {"run", "--frames", "1"}}) {
     const Outcome o = boingy(args);
@@ -72,6 +73,36 @@ TEST_F(Cli, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_NE(o.err.find("usage:"), std::string::npos) << o.err;
   }
 }
+
+TEST_F(Cli, HelpAndVersionGoToStdoutAndExitZero) {
+  for (const std::string flag : {"--help", "-h"}) {
+    const Outcome o = boingy({flag});
+    EXPECT_EQ(o.exit_code, 0) << flag;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("usage:\n  boingy [play]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+  }
+  const Outcome v = boingy({"--version"});
+  EXPECT_EQ(v.exit_code, 0);
+  EXPECT_EQ(v.out.rfind("boingy " BOINGY_PROJECT_VERSION " (commit ", 0), 0u) << v.out;
+  EXPECT_EQ(v.out.back(), '\n');
+}
+
+#if BOINGY_HAS_FRONTEND
+// SDL's drivers that show nothing must not stand in for a display the player does not have: the
+// game says so and exits 1, with a command or without one.
+TEST_F(Cli, WithoutADisplayPlaySaysSoAndExitsOne) {
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"play", "--scene", scene.string()}, {"--scene", scene.string()}}) {
+    const Started s = start_boingy(args, dir_, {}, "-nodisplay",
+                                   {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_DATA_HOME=" + (dir_ / "data").string(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()});
+    const Outcome o = finish_boingy(s);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("boingy play: no display to open the window on"), std::string::npos) << o.err;
+  }
+}
+#endif
 
 TEST_F(Cli, AStoreGivenWithStoreKeepsProgressBetweenRuns) {
   const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
@@ -97,6 +128,21 @@ bool wait_until(Ready ready) {
 }
 
 std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A game a test starts that does not end within its time limit is killed, and the test fails
+// saying so, instead of holding up the whole suite.
+TEST_F(Cli, AGameThatOutlivesItsTimeLimitIsKilledAndItsTestFails) {
+  // Static: the statement a failure is expected of may not name local variables.
+  static std::vector<std::string> args;
+  static fs::path dir;
+  static Outcome outcome;
+  const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
+  args = {"run", "--scene", scene.string(), "--script", file("forever.json", R"([{"frames": 10000000}])").string()};
+  dir = dir_;
+  EXPECT_NONFATAL_FAILURE(outcome = run_boingy(args, dir, {}, std::chrono::seconds(1)), "did not end within 1 s and was killed");
+  EXPECT_TRUE(outcome.timed_out);
+  EXPECT_EQ(outcome.exit_code, 128 + SIGKILL);
+}
 
 TEST_F(Cli, ASecondGameOnAStoreInUseExitsOneAtOnceSayingSo) {
   const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
@@ -245,8 +291,15 @@ TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
     const std::string err = read_file(play.err);
     return err.find("could not be saved") != std::string::npos;
   });
-  ::kill(play.pid, SIGTERM);  // as closing the window does
+  // SIGTERM is answered within a second: the last save waits only a moment for the lock, which is
+  // released long after that (a game that waited the few seconds of a quit would save then).
+  ::kill(play.pid, SIGTERM);
+  std::thread releaser([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    other.release();
+  });
   const Outcome o = finish_boingy(play);
+  releaser.join();
   ASSERT_TRUE(failed_in_play) << o.err;
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_NE(o.err.find("boingy play: " + store_.string() + ": progress could not be saved: "), std::string::npos) << o.err;

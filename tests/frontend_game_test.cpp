@@ -32,10 +32,13 @@ using namespace boingy::frontend;
 // (240, 140). The rest is the world.
 constexpr const char* kScene = R"({
   "view": {"logical": [320, 180], "pause": "PauseButton", "back": "ContinueButton",
-           "default": ["ContinueButton", "PauseButton"]},
+           "default": ["ContinueButton", "PauseButton"], "submit": "SendButton", "hold_while": {"shown": "Running"}},
   "objects": [
     {"name": "Menu", "components": [{"type": "Pause"}]},
     {"name": "Counter", "components": [{"type": "PressCounter"}]},
+    {"name": "Sent", "components": [{"type": "PressCounter"}]},
+    {"name": "SendButton", "button": "Sent.PressCounter.Count"},
+    {"name": "Running"},
     {"name": "Hud", "look": {"screen": true}, "children": [
       {"name": "PauseButton", "position": [120, 70], "button": ["Menu.Pause.PauseGame", "Counter.PressCounter.Count"], "look": {"color": "#ffffff", "size": [40, 20], "anchor": "top-right"}},
       {"name": "ContinueButton", "position": [60, 70], "button": "Menu.Pause.ContinueGame", "look": {"color": "#ffffff", "size": [40, 20]}},
@@ -145,6 +148,15 @@ class GameFrame : public testing::Test {
     throw std::runtime_error(name);
   }
   bool paused() const { return scene_->time_scale() == 0; }
+  int presses_of(const std::string& counter) { return static_cast<PressCounter*>(named(counter).components().front())->presses; }
+  void ctrl_a() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_a;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+  }
   // The pause button also counts its presses.
   int pause_presses() { return static_cast<PressCounter*>(named("Counter").components().front())->presses; }
 
@@ -427,10 +439,73 @@ TEST_F(GameFrame, EnterPressesTheFirstShownDefaultButton) {
   click({60, 160});
   key(SDLK_RETURN);
   ASSERT_TRUE(game_->frame());
-  EXPECT_EQ(pause_presses(), 2) << "Enter in a field ends the typing and presses nothing";
+  EXPECT_EQ(pause_presses(), 2) << "Enter in a field ends the typing and presses its submit button, no default one";
   key(SDLK_RETURN);
   ASSERT_TRUE(game_->frame());
   EXPECT_EQ(pause_presses(), 3);
+}
+
+// Enter submits what was typed (a promo code) by pressing the view's submit button; Ctrl+A selects
+// the whole text, which what is typed next replaces and Backspace empties; an arrow lets it go.
+TEST_F(GameFrame, EnterInAFieldPressesItsSubmitButtonAndCtrlASelectsAllOfItsText) {
+  TextLabel& label = *named("Field").text_label();
+  key(SDLK_RETURN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(presses_of("Sent"), 0) << "no field in focus: Enter presses the default button only";
+  click({60, 160});
+  type("yz");
+  ctrl_a();
+  type("q");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "q");
+  type("r");
+  ctrl_a();
+  key(SDLK_BACKSPACE);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "");
+  type("ab");
+  ctrl_a();
+  key(SDLK_LEFT);
+  type("c");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(label.text, "abc") << "an arrow lets the selection go";
+  key(SDLK_RETURN);
+  type("d");
+  ASSERT_TRUE(game_->frame());
+  EXPECT_EQ(presses_of("Sent"), 1);
+  EXPECT_EQ(label.text, "abc") << "Enter ends the typing";
+  EXPECT_EQ(game_->focused_field(), nullptr);
+}
+
+// The view's hold_while: a hold is the hero's only while the scene says so (in a run, not on a title).
+TEST_F(GameFrame, AHoldCountsForTheGameOnlyWhileTheViewsHoldConditionHolds) {
+  click({150, 100}, SDL_MOUSEBUTTONDOWN);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(scene_->pointer_held());
+  named("Running").hide();
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held()) << "behind a result, on the title";
+  key_at(SDL_SCANCODE_SPACE);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->pointer_held()) << "Space neither";
+  named("Running").show();
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(scene_->pointer_held());
+}
+
+// Looks for one kind of pointer follow the last press: a finger, or a mouse.
+TEST_F(GameFrame, TheLastPressSaysWhetherThePointerIsAFingerOrAMouse) {
+  EXPECT_FALSE(scene_->touch_pointer());
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.5f;
+  SDL_PushEvent(&e);
+  ASSERT_TRUE(game_->frame());
+  EXPECT_TRUE(scene_->touch_pointer());
+  click({150, 100});
+  ASSERT_TRUE(game_->frame());
+  EXPECT_FALSE(scene_->touch_pointer());
 }
 
 // A game controller attached while the game runs: SDL's virtual joystick, with a pad's buttons.

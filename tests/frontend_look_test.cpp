@@ -49,7 +49,8 @@ class LookKeys : public testing::Test {
 TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
   const Outcome good = check(R"({
     "view": {"height": 12.5, "logical": [1920, 1080], "background": "#102030", "camera": "Keeper", "hero": "Block",
-             "pause": "Pause", "back": ["Back", "Pause"], "default": "Back", "veil": "#2B2340"},
+             "pause": "Pause", "back": ["Back", "Pause"], "default": "Back", "submit": ["Back"],
+             "hold_while": {"shown": "Pause"}, "veil": "#2B2340"},
     "sounds": {"Coin": "coin", "Bonus": "bonus", "Floor1Coins": "floor", "Fall": "fall", "Bought": "purchase",
                "Hop": "jump", "Tap": "button"},
     "objects": [
@@ -66,6 +67,8 @@ TEST_F(LookKeys, EveryKeyOfAGoodSceneIsAccepted) {
       {"name": "Label", "text": {"value": "hi"}, "look": {}},
       {"name": "Ringed", "text": {"value": "hi"}, "look": {"text_outline": "#2B2340", "while": {"shown": "Block"}}},
       {"name": "Pip", "look": {"color": "#ffd700", "while": {"field": "Levels.BoingeyControlls.jumpUp", "at_least": 3}}},
+      {"name": "Link", "look": {"while": {"all": [{"shown": "Block"}, {"setting": "social_url"},
+                                                  {"any": [{"pointer": "touch"}, {"pointer": "mouse"}]}]}}},
       {"name": "Levels", "components": [{"type": "BoingeyControlls"}]}
     ]})");
   EXPECT_EQ(good.exit_code, 0) << good.err;
@@ -104,12 +107,22 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"text_size": 0})", "objects[0].look.text_size", "expected a number above 0"},
       {R"({"text_color": "#00000"})", "objects[0].look.text_color", "expected a colour"},
       {R"({"text_outline": "black"})", "objects[0].look.text_outline", "expected a colour"},
-      {R"({"while": "A"})", "objects[0].look.while", R"(expected {"shown": REF} or {"field": "REF.Component.field", "at_least": N}, found a string)"},
-      {R"({"while": {"shown": "A", "field": "A.Pause.x", "at_least": 1}})", "objects[0].look.while", R"(expected {"shown": REF} or)"},
-      {R"({"while": {"field": "A.Pause.x"}})", "objects[0].look.while", R"(expected {"shown": REF} or)"},
+      {R"({"while": "A"})", "objects[0].look.while", R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, )"
+       R"({"setting": "social_url"}, {"pointer": "touch"}, {"all": [...]} or {"any": [...]}, found a string)"},
+      {R"({"while": {"shown": "A", "field": "A.Pause.x", "at_least": 1}})", "objects[0].look.while", R"(expected {"shown": REF}, )"},
+      {R"({"while": {"field": "A.Pause.x"}})", "objects[0].look.while", R"(expected {"shown": REF}, )"},
+      {R"({"while": {"shown": "A", "pointer": "touch"}})", "objects[0].look.while", R"(expected {"shown": REF}, )"},
+      {R"({"while": {"setting": "promo_codes"}})", "objects[0].look.while.setting", R"(expected a setting a while can test: "social_url", found "promo_codes")"},
+      {R"({"while": {"pointer": "pen"}})", "objects[0].look.while.pointer", R"(expected "touch" or "mouse", found "pen")"},
+      {R"({"while": {"all": []}})", "objects[0].look.while.all", "expected an array of one or more conditions, found an empty array"},
+      {R"({"while": {"any": {"shown": "A"}}})", "objects[0].look.while.any", "expected an array of one or more conditions, found an object"},
+      {R"({"while": {"all": [{"shown": "A"}, {"any": [{"shown": "Nobody"}]}]}})", "objects[0].look.while.all[1].any[0].shown",
+       R"(no object has the id or name "Nobody")"},
+      {R"({"while": {"any": [{"field": "A.Pause.speedUp", "at_least": 2}]}})", "objects[0].look.while.any[0].field",
+       R"(Pause has no 32-bit integer field "speedUp")"},
       {R"({"while": {"shown": ""}})", "objects[0].look.while.shown", "expected a REF, found an empty string"},
       {R"({"while": {"field": "A.B.c", "at_least": 0.5}})", "objects[0].look.while.at_least", "expected a whole number"},
-      {R"({"while": {"when": "A"}})", "objects[0].look.while.when", "unknown key; a while has shown, or field and at_least"},
+      {R"({"while": {"when": "A"}})", "objects[0].look.while.when", "unknown key; a while has shown, field and at_least, setting, pointer, all or any"},
       {R"({"while": {"shown": "Nobody"}})", "objects[0].look.while.shown", R"(no object has the id or name "Nobody")"},
       {R"({"while": {"field": "speedUp", "at_least": 2}})", "objects[0].look.while.field", R"("speedUp" is not of the form REF.Component.field)"},
       {R"({"while": {"field": "Nobody.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(no object has the id or name "Nobody")"},
@@ -137,7 +150,9 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"(top:"view": {"logical": [1280, 0]})", "view.logical[1]", "expected a whole number from 1 to 8192"},
       {R"(top:"view": {"background": "#fff"})", "view.background", "expected a colour"},
       {R"(top:"view": {"zoom": 2})", "view.zoom",
-       "unknown key; a view has height, logical, background, camera, hero, pause, back, default, veil"},
+       "unknown key; a view has height, logical, background, camera, hero, pause, back, default, submit, hold_while, veil"},
+      {R"(top:"view": {"hold_while": {"shown": "Nobody"}})", "view.hold_while.shown", R"(no object has the id or name "Nobody")"},
+      {R"(top:"view": {"hold_while": true})", "view.hold_while", R"(expected {"shown": REF}, )"},
       {R"(top:"view": {"veil": "dark", "hero": "A"})", "view.veil", "expected a colour"},
       {R"(top:"view": {"veil": "#000000", "camera": "A"})", "view.veil",
        R"(a veil needs the view's "hero", the object whose distance from the camera it follows)"},
@@ -188,6 +203,7 @@ TEST_F(LookKeys, PlayRefusesViewButtonsThatNameNoButtonBeforeOpeningAWindow) {
       {R"("back": ["Twin", "Plain"])", R"(view.back[0]: the name "Twin" is ambiguous: 2 objects bear it; give the one meant an id)"},
       {R"("back": ["Twin", "Plain"])", R"(view.back[1]: the object "Plain" has no button)"},
       {R"("default": ["Twin", "Plain"])", R"(view.default[1]: the object "Plain" has no button)"},
+      {R"("submit": "Plain")", R"(view.submit: the object "Plain" has no button)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);

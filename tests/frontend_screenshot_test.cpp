@@ -3,10 +3,12 @@
 // pixels for 9 world units, 20 pixels a unit, and its camera (the object its view names, not the
 // decoy named MainCamera) stands at (10, 5): world (x, y) lands at logical pixel
 // (160 + 20 (x - 10), 90 - 20 (y - 5)); screen space (x, y) at (160 + x, 90 - y).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -271,12 +273,46 @@ TEST_F(Screenshot, ARelativePathIsTakenFromTheCurrentDirectory) {
   EXPECT_TRUE(fs::exists(dir_ / "here" / "relative.png"));
 }
 
-TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  const fs::path png = dir_ / "no such folder" / "shot.png";
-  const Outcome o = run(R"([{"screenshot": ")" + png.string() + R"("}, {"dump": ["frame"]}])");
-  EXPECT_EQ(o.exit_code, 0);
-  EXPECT_NE(o.err.find("the screenshot " + png.string() + " was not taken: "), std::string::npos) << o.err;
-  EXPECT_EQ(o.out, "{\"frame\":0}\n");
+// A screenshot not wholly written is said at once, naming the file, and the run goes on to its end
+// and exits 1. Only a regular file is written: a FIFO (which an open would wait on for ever) or a
+// device is refused, and the store's own files are never written over.
+TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunExitsOne) {
+  const fs::path store = dir_ / "progress.db";
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  struct Case {
+    fs::path png;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir_ / "no such folder" / "shot.png", "cannot be opened: No such file or directory"},
+      {dir_ / "pipe.png", "it is a FIFO (named pipe), not a regular file"},
+      {"/dev/full", "it is a character device, not a regular file"},
+      {dir_, "it is a folder, not a regular file"},
+      {store, "it is the progress store's own file"},
+      {store.string() + ".bak", "it is the progress store's own file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.png.string());
+    write_file(dir_ / "script.json", R"([{"call": "MainCamera.CurrencySystem.onehundredinappPurchase"}, {"screenshot": ")" +
+                                         c.png.string() + R"("}, {"dump": ["frame", "prefs.Coins"]}])");
+    const fs::path keeper = fs::path(BOINGY_TEST_DIR) / "scenes/keeper.json";
+    const Outcome o = run_boingy({"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store",
+                                  store.string()},
+                                 dir_);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("boingy run: the screenshot " + c.png.string() + " was not taken: " + c.reason), std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.out.substr(0, 10), "{\"frame\":0") << "the run goes on";
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.png"));
+  // The store was never written over: it still holds every pack paid.
+  write_file(dir_ / "script.json", R"([{"dump": ["prefs.Coins"]}])");
+  const fs::path keeper = fs::path(BOINGY_TEST_DIR) / "scenes/keeper.json";
+  const Outcome o = run_boingy({"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store",
+                                store.string()},
+                               dir_);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.out, "{\"prefs.Coins\":" + std::to_string(500 * std::size(cases)) + "}\n");
 }
 
 // Two labels of the same white text on a white box, one outlined in black: only the outlined one
@@ -315,6 +351,37 @@ TEST_F(Screenshot, AnOutlineRingsALabelAndTheVeilCoversOnlyTheWorld) {
   EXPECT_GT(dark(180, 300), 50) << "the outlined one is ringed in black";
   EXPECT_TRUE(near(pixel(*shot, 40, 30), {0x10, 0x20, 0x30}, 3)) << "the world box, at pixels 20..60 x 10..50, is veiled";
   EXPECT_TRUE(near(pixel(*shot, 10, 170), {0xff, 0xff, 0xff}, 3)) << "the screen box is drawn over the veil";
+}
+
+// An input field's text longer than the field is cut at the field's edges and shows its end; a
+// label that is not a field is drawn whole.
+TEST_F(Screenshot, AFieldsTextKeepsInsideItsBoxShowingItsEnd) {
+  write_file(dir_ / "field.json", R"({
+    "view": {"logical": [320, 180], "background": "#ffffff"},
+    "objects": [
+      {"name": "Hud", "look": {"screen": true}, "children": [
+        {"name": "Field", "position": [0, 40], "input": true, "text": {"value": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWX"},
+         "look": {"size": [100, 40], "text_size": 20, "text_color": "#000000"}},
+        {"name": "Label", "position": [0, -40], "text": {"value": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+         "look": {"size": [100, 40], "text_size": 20, "text_color": "#000000"}}
+      ]}
+    ]})");
+  const fs::path png = dir_ / "field.png";
+  const Outcome o = run(R"([{"screenshot": ")" + png.string() + R"("}])", dir_ / "field.json");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Surface shot = read_png(png);
+  ASSERT_TRUE(shot) << IMG_GetError();
+  auto dark = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += near(pixel(*shot, x, y), {0, 0, 0}, 100) ? 1 : 0;
+    }
+    return n;
+  };
+  // The field lies from x 110 to 210 and y 30 to 70, the label from y 110 to 150.
+  EXPECT_EQ(dark(0, 110, 30, 70) + dark(210, 320, 30, 70), 0) << "nothing of the field's text outside it";
+  EXPECT_GT(dark(112, 208, 30, 70), 100) << "its text inside";
+  EXPECT_GT(dark(0, 110, 110, 150), 50) << "a label runs past its box";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Sprites made away from the frames: the raster workers' pixels against SDL_image's own loader, the
 // raster cache, hostile files stopped by the workers' limits, and the sprite cache on SDL's software
 // renderer (no display).
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -84,29 +87,102 @@ TEST(RasterCacheWriter, AnEntryWrittenInBandsIsTheOneWrittenWhole) {
   ASSERT_TRUE(surface);
   {
     RasterCache cache(dir);
-    cache.write("whole.raster", *surface);
+    // Entries are named by their content and size; each case here is one content of its own.
+    const auto name = [&](std::uint64_t content) { return RasterCache::key(content, surface->w, surface->h); };
+    cache.write(name(0), *surface);
     for (const int band : {1, 7, 64}) {
-      RasterCache::Writer writer = cache.begin_write("bands" + std::to_string(band) + ".raster", *surface);
+      RasterCache::Writer writer = cache.begin_write(name(static_cast<std::uint64_t>(band)), *surface);
       while (writer.rows_written() < surface->h) writer.add_rows(*surface, band);
       writer.finish();
-      EXPECT_EQ(bytes_of(dir / ("bands" + std::to_string(band) + ".raster")), bytes_of(dir / "whole.raster")) << band;
+      EXPECT_EQ(bytes_of(dir / name(static_cast<std::uint64_t>(band))), bytes_of(dir / name(0))) << band;
     }
     {
-      RasterCache::Writer dropped = cache.begin_write("dropped.raster", *surface);
+      RasterCache::Writer dropped = cache.begin_write(name(100), *surface);
       dropped.add_rows(*surface, surface->h - 1);
       dropped.finish();  // a row short
-      RasterCache::Writer unfinished = cache.begin_write("unfinished.raster", *surface);
+      RasterCache::Writer unfinished = cache.begin_write(name(101), *surface);
       unfinished.add_rows(*surface, 5);
     }
-    EXPECT_FALSE(fs::exists(dir / "dropped.raster"));
-    EXPECT_FALSE(fs::exists(dir / "unfinished.raster"));
+    EXPECT_FALSE(fs::exists(dir / name(100)));
+    EXPECT_FALSE(fs::exists(dir / name(101)));
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 4) << "no temporary is left";
-    const SurfaceHandle back = cache.read("bands7.raster");
+    const SurfaceHandle back = cache.read(name(7));
     ASSERT_TRUE(back);
     EXPECT_TRUE(pixels_of(back.get()) == pixels_of(surface.get()));
   }
+  fs::remove_all(dir);
+}
+
+// A file of `bytes` bytes that takes no room on disk.
+void sparse_file(const fs::path& path, std::uintmax_t bytes) {
+  testing_support::write_file(path, "");
+  fs::resize_file(path, bytes);
+}
+
+// The cache's folder may be a link to a folder of the player's own files: the trim at exit counts
+// and removes its own entries only, and a start removes only the temporaries a killed game left.
+TEST(RasterCacheFolder, OnlyTheCachesOwnFilesAreEverRemoved) {
+  const fs::path dir = testing_support::make_temp_dir("boingy-trim");
+  const fs::path mine = dir / "my files";
+  fs::create_directory(mine);
+  fs::create_directory_symlink(mine, dir / "rasters");
+  const std::vector<std::string> players = {"holiday.mov", "notes.raster", "0123456789abcdef.raster",
+                                            "0123456789abcdef-4x4.raster", ".new-draft.txt", ".new-abc"};
+  for (const std::string& name : players) sparse_file(mine / name, 40u << 20);
+  // Three entries of 30 MiB: one must go to get under 64 MiB of entries, the oldest.
+  const std::string oldest = RasterCache::key(1, 2048, 3840), newer = RasterCache::key(2, 2048, 3840),
+                    newest = RasterCache::key(3, 2048, 3840);
+  for (const std::string& name : {oldest, newer, newest}) sparse_file(mine / name, 30u << 20);
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(mine / oldest, now - std::chrono::hours(3));
+  fs::last_write_time(mine / newer, now - std::chrono::hours(2));
+  fs::last_write_time(mine / newest, now - std::chrono::hours(1));
+  testing_support::write_file(mine / ".new-Ab12Z9", "a temporary of a game killed while writing");
+  {
+    RasterCache cache(dir / "rasters");
+    ASSERT_TRUE(cache.on());
+    EXPECT_FALSE(fs::exists(mine / ".new-Ab12Z9"));
+  }
+  for (const std::string& name : players) EXPECT_TRUE(fs::exists(mine / name)) << name;
+  EXPECT_FALSE(fs::exists(mine / oldest));
+  EXPECT_TRUE(fs::exists(mine / newer));
+  EXPECT_TRUE(fs::exists(mine / newest));
+  fs::remove_all(dir);
+}
+
+// An entry is trusted only for the size its name gives: a sound entry of another size under a
+// name is ignored and removed. Something that is not a regular file where an entry goes (a FIFO,
+// which an open would wait on for ever) is passed by and left as it is.
+TEST(RasterCacheFolder, AnEntryOfAnotherSizeOrAFifoIsNotRead) {
+  const fs::path dir = testing_support::make_temp_dir("boingy-entries");
+  SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_TRUE(surface);
+  SDL_FillRect(surface.get(), nullptr, 0xff336699u);
+  {
+    RasterCache cache(dir);
+    const std::string small = RasterCache::key(9, 4, 4), claimed = RasterCache::key(9, 16384, 16384);
+    cache.write(small, *surface);
+    // Rows of 16 bytes, less than the hash takes at a time, written one by one and read at once.
+    ASSERT_TRUE(cache.read(small));
+    fs::copy_file(dir / small, dir / claimed);
+    EXPECT_FALSE(cache.read(claimed));
+    EXPECT_FALSE(fs::exists(dir / claimed)) << "removed";
+    fs::copy_file(dir / small, dir / claimed);
+    EXPECT_FALSE(cache.begin_read(claimed));
+    EXPECT_FALSE(fs::exists(dir / claimed)) << "removed";
+
+    const std::string piped = RasterCache::key(10, 4, 4);
+    ASSERT_EQ(::mkfifo((dir / piped).c_str(), 0600), 0);
+    EXPECT_FALSE(cache.read(piped));
+    EXPECT_FALSE(cache.begin_read(piped));
+    cache.write(piped, *surface);
+    EXPECT_TRUE(fs::is_fifo(dir / piped)) << "left as it is";
+  }
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1) << "no temporary is left";
   fs::remove_all(dir);
 }
 

@@ -28,7 +28,7 @@ const fs::path kSrc = fs::path(BOINGY_SOURCE_DIR) / "src";
 
 // What each folder of src/ may include of the others (besides itself); app/ wires them all. The
 // keeper in progress/ is made of the shop's parts, and those parts read its record: the two game
-// folders that see each other.
+// folders that see each other. The run's record in menus/ pays by the keeper's reward tables.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"scene", {}},
     {"platform", {"scene"}},
@@ -39,7 +39,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"shop", {"scene", "progress"}},
     {"runner", {"scene"}},
     {"course", {"scene"}},
-    {"menus", {"scene"}},
+    {"menus", {"scene", "progress"}},
 };
 const std::set<std::string> kGameFolders = {"progress", "shop", "runner", "course", "menus"};
 const std::set<std::string> kCoreFolders = {"scene", "platform", "physics", "engine", "frontend"};

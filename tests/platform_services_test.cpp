@@ -132,6 +132,8 @@ TEST_F(SettingsFileTest, EachKindOfProblemNamesItsPlaceAndReason) {
        "a promo code cannot contain control characters"},
       {"promo_codes = [\"A\", \"B\", \"C\", \"D\", \"" + std::string(65, 'Q') + "\"]\n", "promo_codes[4]",
        "a promo code is at most 64 characters, as many as the code field takes; this one has 65"},
+      {"promo_codes = [\"A\", \"B\", \"C\", \"B\", \"E\"]\n", "promo_codes[3]",
+       "the same code as promo_codes[1]; each code pays once, so the five codes must differ"},
       {"social_url = 7\n", "social_url", "expected a string"},
       {"social_url = [\"https://x.org\"]\n", "social_url", "expected a string"},
       {"social_url = \"ftp://example.org\"\n", "social_url",
@@ -154,6 +156,18 @@ TEST_F(SettingsFileTest, EachKindOfProblemNamesItsPlaceAndReason) {
       EXPECT_EQ(problems[0].reason, c.reason);
     }
   }
+}
+
+// Five identical codes would pay five times for one entry: each after the first is refused.
+TEST_F(SettingsFileTest, IdenticalPromoCodesAreEachRefusedNamingTheFirst) {
+  const std::vector<Problem> problems = problems_in(file_with(R"(promo_codes = ["SAME", "SAME", "SAME", "SAME", "SAME"])"));
+  std::vector<std::string> found;
+  for (const Problem& p : problems) found.push_back(p.place + ": " + p.reason);
+  const std::string reason = ": the same code as promo_codes[0]; each code pays once, so the five codes must differ";
+  EXPECT_EQ(found, (std::vector<std::string>{"promo_codes[1]" + reason, "promo_codes[2]" + reason,
+                                             "promo_codes[3]" + reason, "promo_codes[4]" + reason}));
+  // Codes that differ only in case are different codes, as the code button compares them.
+  EXPECT_EQ(load_settings(file_with(R"(promo_codes = ["Same", "SAME", "same", "sAme", "saMe"])")).promo_codes[2], "same");
 }
 
 // The code field takes 64 characters, whatever their length in bytes.
@@ -306,6 +320,9 @@ TEST(BrowserTest, AcceptsEveryWellFormedWebAddress) {
       "https://example.org:/",
       "https://user:pass@example.org/",
       "https://127.0.0.1:8080/",
+      // The highest port there is.
+      "https://example.org:65535/",
+      "http://[::1]:65535/x",
       "https://xn--bcher-kva.example/",
       "https://my_site.example.org/",
       "https://example.org./",

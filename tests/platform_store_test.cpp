@@ -352,6 +352,30 @@ TEST(PrefStoreLock, AStoreInUseIsNotOpenedAgainAndNothingOfItChanges) {
   EXPECT_EQ(next->find("coins"), 8001);
 }
 
+// A hard link is the same file under another name, with a lock file of its own beside it: the
+// store file itself must be refused under every name while a game holds it.
+TEST(PrefStoreLock, AStoreInUseIsRefusedUnderEveryNameOfItsFile) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  fs::create_directory(dir.path() / "other");
+  const fs::path alias = dir.path() / "other" / "copy.db";
+  auto owner = PrefStore::open(path, nullptr);
+  owner->set_int("coins", 8500);
+  ASSERT_TRUE(owner->commit());
+  fs::create_hard_link(path, alias);
+  try {
+    auto second = PrefStore::open(alias, nullptr);
+    second->set_int("coins", 1000);
+    ADD_FAILURE() << "a second open under a hard link of a store in use succeeded";
+  } catch (const StoreInUse& e) {
+    EXPECT_NE(std::string(e.what()).find(alias.string() + " is in use"), std::string::npos) << e.what();
+  }
+  owner.reset();
+  EXPECT_EQ(raw_values(raw_open(path).get()), (std::map<std::string, std::string>{{"coins", "8500"}}));
+  // Once the first game has closed it, the other name opens the same progress.
+  EXPECT_EQ(PrefStore::open(alias, nullptr)->find("coins"), 8500);
+}
+
 // --- Crashes --------------------------------------------------------------------------------------
 
 constexpr int crash_keys = 27;
@@ -476,6 +500,27 @@ const BrokenCase broken_cases[] = {
        return sqlite_file_from(scratch,
                                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
                                "INSERT INTO prefs VALUES('coins', 'lots')");
+     }},
+    // Tables whose every value is sound, so that only the checks of the table's own shape can
+    // refuse them: each would let a later write store what a store never holds (a key twice, a
+    // text value, a third column the upsert knows nothing of).
+    {"a prefs table without a primary key",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT NOT NULL, value INTEGER NOT NULL) STRICT;"
+                               "INSERT INTO prefs VALUES('coins', 5)");
+     }},
+    {"a prefs table of three columns",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, note TEXT) STRICT;"
+                               "INSERT INTO prefs VALUES('coins', 5, NULL)");
+     }},
+    {"a prefs table that is not strict",
+     [](const fs::path& scratch) {
+       return sqlite_file_from(scratch,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                               "INSERT INTO prefs VALUES('coins', 5)");
      }},
     {"a value wider than 32 bits",
      [](const fs::path& scratch) {

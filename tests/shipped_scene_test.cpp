@@ -1,5 +1,6 @@
 // The scene the game ships: every field wired, the file what its generator writes, and the demo
 // script playing through it: a run that climbs to floor 2, a skin bought and worn.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -39,7 +40,7 @@ TEST(ShippedScene, IsWhatItsGeneratorWrites) {
 // A button leaves out an operation whose object is not shown, so every operation the shipped
 // buttons call must sit on an object that is shown whenever they can be pressed: a top-level object
 // shown from the start, which no component can hide, since none holds it in a field, except those
-// that only resize, follow or drive the hero.
+// that only resize, follow, drive or watch the hero, or name an object to send a message to.
 TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
   std::map<std::string, bool> top_level_shown;
@@ -66,13 +67,38 @@ TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   };
   for (const auto& o : scene.at("objects")) walk(o);
   ASSERT_FALSE(called.empty());
-  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb"};
+  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb", "Hero", "Resumer"};
   for (const std::string& ref : called) {
     EXPECT_TRUE(top_level_shown.count(ref) == 1 && top_level_shown[ref]) << ref << " is not a shown top-level object";
     for (auto [it, end] = held_by.equal_range(ref); it != end; ++it) {
       EXPECT_EQ(harmless.count(it->second), 1u) << ref << " is held by the field " << it->second;
     }
   }
+}
+
+// On a phone held across (844x390 CSS pixels) the screen's 720 logical pixels are 390 CSS pixels:
+// a button of the shop's and the wardrobe's pages, and of the HUD, is at least 82 logical pixels
+// (44 CSS pixels) each way, and no text there is under 21 (11 CSS pixels). The phone's browser test
+// measures the same where they are drawn.
+TEST(ShippedScene, TheShopsAndTheWardrobesButtonsAreAFingersSize) {
+  const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
+  const std::set<std::string> roots = {"Hud", "ShopPage", "OffersPage", "SizePage", "WardrobePage"};
+  int buttons = 0;
+  const std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& o, bool inside) {
+    inside = inside || roots.count(o.at("name").get<std::string>()) == 1;
+    const nlohmann::json look = o.value("look", nlohmann::json::object());
+    if (inside && o.contains("button") && look.contains("size")) {
+      ++buttons;
+      EXPECT_GE(std::min(look["size"][0].get<double>(), look["size"][1].get<double>()), 82) << o.at("name");
+    }
+    const bool text = o.contains("text") && !o["text"].value("value", std::string()).empty();
+    if (inside && text) {
+      EXPECT_GE(look.value("text_size", 32.0), 21) << o.at("name") << " \"" << o["text"]["value"] << "\"";
+    }
+    for (const auto& child : o.value("children", nlohmann::json::array())) walk(child, inside);
+  };
+  for (const auto& o : scene.at("objects")) walk(o, false);
+  EXPECT_GT(buttons, 90) << "the walk found the pages";
 }
 
 TEST(ShippedScene, DemoPlaysThroughAndWritesItsScreenshots) {

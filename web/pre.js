@@ -1,8 +1,8 @@
-// The page's half of the web platform, run before the game starts: the store's folder kept in the
-// browser's IndexedDB, the phone's ways (the page hidden or upright, sound, full screen, the back
+// The page's half of the web platform, run before the game starts: the store's folder read back and
+// saved (with web/progress.js), the phone's ways (the page hidden or upright, sound, full screen, the back
 // gesture, the notch), the offline copy, the contract for tests, and what the player sees when the
 // game cannot start.
-// (Emscripten puts this inside the game's script, so FS, IDBFS and the run dependencies are at hand.)
+// (Emscripten puts this inside the game's script, so FS and the run dependencies are at hand.)
 
 // Where the store lives: a folder that IndexedDB keeps across visits.
 var boingyStoreFolder = '/progress';
@@ -16,6 +16,10 @@ Module['printErr'] = function (text) {
   if (boingyErrors.length === 100) boingyErrors.shift();
   boingyErrors.push(text);
   console.warn(text);
+  // The store's own lines (a damaged file set aside, a commit that failed) name its file first:
+  // the player is told them on the page too.
+  var store = 'boingy: ' + boingyStoreFolder + '/';
+  if (text.indexOf(store) === 0) boingyNotice('store: ' + text, text.slice('boingy: '.length), true);
 };
 
 // Added to, not replaced: the data file's loader has put its own step there.
@@ -28,56 +32,21 @@ Module['preRun'].push(function () {
   // (multiple draw buffers, for one) for nothing the game uses.
   if (typeof EGL !== 'undefined') EGL.contextAttributes.enableExtensionsByDefault = false;
   FS.mkdir(boingyStoreFolder);
-  FS.mount(IDBFS, {}, boingyStoreFolder);
-  // The game reads its progress at start: main waits until the folder is back from IndexedDB.
+  // The game reads its progress at start: main waits until this tab holds it and it is read back
+  // (web/progress.js).
   addRunDependency('boingy-store');
-  FS.syncfs(true, function (error) {
-    if (error) {
-      Module['printErr']('boingy: the saved progress cannot be read from the browser\'s storage (' + error +
-        '); playing without it, and nothing is saved in this visit');
-    } else {
-      boingyStoreRestored = true;
-    }
-    removeRunDependency('boingy-store');
+  boingyHoldStore(function () {
+    boingyReadBack(function () { removeRunDependency('boingy-store'); });
   });
 });
 
-// Copies the store's folder to IndexedDB: after every commit, and when the page is hidden. One copy
-// runs at a time; a request made meanwhile runs once it is done, with whatever the folder holds then.
-// Never before the folder has been read back: a copy of the empty folder would wipe what is stored.
-var boingyStoreRestored = false;
-var boingySaving = false;
-var boingySaveAgain = false;
-var boingySaveFailure = '';
-// Nor after the game's code has failed (a trap, an abort): it may have stopped in the middle of a
-// commit, and IndexedDB keeps the last whole store.
+// The game's code has failed (a trap, an abort): nothing more is written back (web/progress.js).
 var boingyFailed = false;
 window.addEventListener('error', function (event) {
   if (typeof WebAssembly !== 'undefined' && event.error instanceof WebAssembly.RuntimeError) boingyFailed = true;
 });
 Module['onAbort'] = function () {
   boingyFailed = true;
-};
-Module['boingySaveStore'] = function () {
-  if (!boingyStoreRestored || boingyFailed) return;
-  if (boingySaving) {
-    boingySaveAgain = true;
-    return;
-  }
-  boingySaving = true;
-  FS.syncfs(false, function (error) {
-    boingySaving = false;
-    // Said once for each new reason, not at every commit; the next copy tries again.
-    var failure = error ? String(error) : '';
-    if (failure && failure !== boingySaveFailure) {
-      Module['printErr']('boingy: the progress cannot be written to the browser\'s storage (' + failure + '); it is tried again at the next save');
-    }
-    boingySaveFailure = failure;
-    if (boingySaveAgain) {
-      boingySaveAgain = false;
-      Module['boingySaveStore']();
-    }
-  });
 };
 // The page hidden (the home button, the lock, another tab) pauses a run and saves at once: a hidden
 // page gets no animation frames, so the game is called directly, not left to hear of it from SDL
@@ -99,6 +68,27 @@ Module['boingyStoreCommitted'] = function () {
     Module['boingySaveStore']();
   }, 0);
 };
+
+// What the player must know about the progress (it cannot be saved, or read; a damaged store set
+// aside), shown over the game in index.html's #notice, one line each, by `key`. `text` null takes
+// a line away; a line that may be dismissed goes at a tap on the notice.
+var boingyNotices = {};
+function boingyNotice(key, text, dismissible) {
+  if (text === null) delete boingyNotices[key];
+  else boingyNotices[key] = { text: text, dismissible: !!dismissible };
+  var box = document.getElementById('notice');
+  if (!box) return;
+  var lines = Object.keys(boingyNotices).map(function (k) { return boingyNotices[k].text; });
+  box.textContent = lines.join('\n');
+  box.style.display = lines.length ? 'block' : 'none';
+}
+(function () {
+  var box = document.getElementById('notice');
+  if (!box) return;
+  box.addEventListener('click', function () {
+    Object.keys(boingyNotices).forEach(function (k) { if (boingyNotices[k].dismissible) boingyNotice(k, null); });
+  });
+})();
 
 // Each frame's work in milliseconds, the latest kept; the first frame's end is the contract for tests.
 // The start's steps are marks on the page's performance timeline, for benchmarks and profiles:
@@ -126,7 +116,7 @@ function boingyIgnore() {}
 var boingyUpright = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
 var boingyAway = false;
 function boingyCheckAway() {
-  var away = document.visibilityState === 'hidden' || boingyUpright.matches;
+  var away = document.visibilityState === 'hidden' || boingyUpright.matches || boingyTakenOver;
   if (!boingyRunning || away === boingyAway) return;
   boingyAway = away;
   if (away) _boingy_page_away();
@@ -273,4 +263,9 @@ Module['boingyProbe'] = function (names, keys) {
   _free(nameBuffer);
   _free(keyBuffer);
   return answer;
+};
+
+// For tests: every button and label the last frame showed, in CSS pixels (boingy_shown).
+Module['boingyShown'] = function () {
+  return JSON.parse(UTF8ToString(_boingy_shown()));
 };

@@ -1,4 +1,4 @@
-// boingy play | run | check: the game's command line.
+// boingy [play] | run | check | --help | --version: the game's command line.
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game_components.h"
+#include "boingy_version.h"
 #include "engine/memory_store.h"
 #include "engine/scenario.h"
 #include "engine/scene_loader.h"
@@ -22,9 +23,33 @@ using namespace boingy;
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  boingy play  [--scene FILE] [--store FILE] [--settings FILE] [--frames N]\n"
-    "  boingy run   --scene FILE --script FILE [--store FILE] [--settings FILE]\n"
-    "  boingy check FILE\n";
+    "  boingy [play] [--scene FILE] [--store FILE] [--settings FILE] [--frames N]\n"
+    "  boingy run    --scene FILE --script FILE [--store FILE] [--settings FILE]\n"
+    "  boingy check  FILE\n"
+    "  boingy --help | --version\n";
+
+constexpr const char* kHelp =
+    "Boingy: a small 2D runner. Hold the mouse button, a finger, Space or a pad's A to jump; climb\n"
+    "nine floors, collect coins and spend them in the shop.\n"
+    "\n"
+    "commands:\n"
+    "  play     the game in a window (the command when none is given); without --scene it plays\n"
+    "           the installed scene (share/boingy beside the executable's folder), else\n"
+    "           assets/scenes/main.json in the current folder\n"
+    "  run      a scenario script, headless (no display needed)\n"
+    "  check    validate a scene file\n"
+    "\n"
+    "options:\n"
+    "  --scene FILE     the scene to play\n"
+    "  --script FILE    the script that run plays\n"
+    "  --store FILE     the progress store (default: $XDG_DATA_HOME/boingy/progress.db)\n"
+    "  --settings FILE  a settings file (promo codes, the social page, sound)\n"
+    "  --frames N       quit after N frames\n"
+    "  -h, --help       this help\n"
+    "  --version        the version and the commit it was built from\n"
+    "\n"
+    "exit status: 0 done; 1 no display, or the store cannot be opened or saved; 2 a usage error or a\n"
+    "file that is not valid\n";
 
 #if !BOINGY_HAS_FRONTEND
 constexpr const char* kDefaultScene = "assets/scenes/main.json";
@@ -82,8 +107,18 @@ int main(int argc, char** argv) {
   // A worker process the game started to rasterize its sprites.
   if (argc == 3 && std::strcmp(argv[1], frontend::kRasterWorkerFlag) == 0) return frontend::run_raster_worker(argv[2]);
 #endif
-  const std::vector<std::string> args(argv, argv + argc);
-  if (args.size() < 2) return usage("a command is needed");
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.empty()) args.emplace_back("boingy");
+  if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    std::cout << kUsage << '\n' << kHelp;
+    return 0;
+  }
+  if (args.size() == 2 && args[1] == "--version") {
+    std::cout << "boingy " << BOINGY_VERSION << " (commit " << BOINGY_COMMIT << ")\n";
+    return 0;
+  }
+  // No command, or options alone: play, as a launcher starts the game.
+  if (args.size() < 2 || args[1].rfind("--", 0) == 0) args.insert(args.begin() + 1, "play");
   // Static: in a browser the scene goes on running frames after main has returned.
   static Registry registry;
   register_game_components(registry);

@@ -19,6 +19,8 @@ namespace {
 constexpr double kMaxSize = 1e6;
 constexpr double kMaxTextSize = 1e4;
 constexpr int kMaxLogical = 8192;
+// A look's "while" nests all and any at most this deep.
+constexpr int kMaxConditionDepth = 8;
 
 struct AnchorName {
   std::string_view name;
@@ -117,10 +119,10 @@ class Reader {
     return resolved.file;
   }
 
-  // {"shown": REF} or {"field": "REF.Component.field", "at_least": N}; the REFs are resolved once
-  // the objects are loaded.
-  std::optional<DrawCondition> condition(const json& v, const std::string& place) {
-    const char* expected = R"(expected {"shown": REF} or {"field": "REF.Component.field", "at_least": N})";
+  // {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": NAME}, or
+  // {"all": [...]} / {"any": [...]} of those; the REFs are resolved once the objects are loaded.
+  std::optional<DrawCondition> condition(const json& v, const std::string& place, int depth = 0) {
+    const char* expected = R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": "social_url"}, {"pointer": "touch"}, {"all": [...]} or {"any": [...]})";
     if (!v.is_object()) {
       fail(place, std::string(expected) + ", found " + json_kind(v));
       return std::nullopt;
@@ -141,15 +143,36 @@ class Reader {
         } else {
           ok = false;
         }
+      } else if (key == "setting") {
+        if (value != "social_url") ok = fail(at, std::string("expected a setting a while can test: \"social_url\", found ") + value.dump());
+        else c.setting_name = value.get<std::string>();
+      } else if (key == "pointer") {
+        if (value != "touch" && value != "mouse") ok = fail(at, std::string("expected \"touch\" or \"mouse\", found ") + value.dump());
+        else c.pointer_name = value.get<std::string>();
+      } else if (key == "all" || key == "any") {
+        if (!value.is_array() || value.empty()) {
+          ok = fail(at, std::string("expected an array of one or more conditions, found ") +
+                            (value.is_array() ? "an empty array" : json_kind(value)));
+        } else if (depth >= kMaxConditionDepth) {
+          ok = fail(at, "conditions nest more than " + std::to_string(kMaxConditionDepth) + " deep");
+        } else {
+          std::vector<DrawCondition>& into = key == "all" ? c.all : c.any;
+          for (std::size_t i = 0; i < value.size(); ++i) {
+            if (auto inner = condition(value[i], json_index(at, i), depth + 1)) into.push_back(std::move(*inner));
+            else ok = false;
+          }
+        }
       } else {
-        ok = fail(at, "unknown key; a while has shown, or field and at_least");
+        ok = fail(at, "unknown key; a while has shown, field and at_least, setting, pointer, all or any");
       }
     }
     if (!ok) return std::nullopt;
     const bool has_shown = !c.shown_ref.empty();
     const bool has_field = !c.field_ref.empty();
     const bool has_at_least = v.find("at_least") != v.end();
-    if (!(has_shown && !has_field && !has_at_least) && !(!has_shown && has_field && has_at_least)) {
+    const int forms = int{has_shown} + int{has_field || has_at_least} + int{!c.setting_name.empty()} + int{!c.pointer_name.empty()} + int{!c.all.empty()} +
+                      int{!c.any.empty()};
+    if (forms != 1 || has_field != has_at_least) {
       fail(place, expected);
       return std::nullopt;
     }
@@ -339,10 +362,18 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       view.back = r.refs(v, at);
     } else if (key == "default") {
       view.defaults = r.refs(v, at);
+    } else if (key == "submit") {
+      view.submit = r.refs(v, at);
+    } else if (key == "hold_while") {
+      view.hold_while = r.condition(v, at);
     } else if (key == "veil") {
       if (auto c = r.color(v, at)) view.veil = *c;
+    } else if (key == "sound") {
+      if (!v.is_string()) r.fail(at, std::string("expected \"REF.Component.field\", found ") + json_kind(v));
+      else view.sound_ref = v.get<std::string>();
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, camera, hero, pause, back, default, veil");
+      r.fail(at, "unknown key; a view has height, logical, background, camera, hero, pause, back, default, submit, "
+                 "hold_while, veil, sound");
     }
   }
   // The veil is measured from the camera to the hero: without one it would never show.
@@ -378,6 +409,10 @@ std::vector<SoundCue> read_sounds(const json& value, const std::string& place, s
 bool DrawCondition::holds() const {
   if (shown != nullptr) return shown->visible();
   if (field != nullptr) return *field >= at_least;
+  if (setting != nullptr) return !setting->empty();
+  if (touch != nullptr) return *touch == (pointer_name == "touch");
+  if (!all.empty()) return std::all_of(all.begin(), all.end(), [](const DrawCondition& c) { return c.holds(); });
+  if (!any.empty()) return std::any_of(any.begin(), any.end(), [](const DrawCondition& c) { return c.holds(); });
   return true;
 }
 
@@ -400,6 +435,37 @@ Object* find_ref(const Scene& scene, const std::string& ref, const std::string& 
   return named == 1 ? found : nullptr;
 }
 
+// The 32-bit integer field that "REF.Component.field" names, or null with a problem at `at`.
+std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, const std::string& at, std::vector<Problem>& problems) {
+  const std::size_t last = field_ref.rfind('.');
+  const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : field_ref.rfind('.', last - 1);
+  if (middle == std::string::npos || middle == 0) {
+    problems.push_back({at, "\"" + field_ref + "\" is not of the form REF.Component.field"});
+    return nullptr;
+  }
+  const std::string ref = field_ref.substr(0, middle);
+  const std::string type = field_ref.substr(middle + 1, last - middle - 1);
+  const std::string name = field_ref.substr(last + 1);
+  Object* owner = find_ref(scene, ref, at, problems);
+  if (owner == nullptr) return nullptr;
+  Component* component = nullptr;
+  for (Component* candidate : owner->components()) {
+    if (candidate->type().name() == type) {
+      component = candidate;
+      break;
+    }
+  }
+  const FieldInfo* field = component != nullptr ? component->type().field(name) : nullptr;
+  if (component == nullptr) {
+    problems.push_back({at, "the object \"" + ref + "\" carries no component " + type});
+  } else if (field == nullptr || field->kind != FieldKind::Int) {
+    problems.push_back({at, type + " has no 32-bit integer field \"" + name + "\""});
+  } else {
+    return static_cast<std::int32_t*>(field->address(*component));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems) {
@@ -420,54 +486,50 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
     return out;
   };
   return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"),
-          resolve(scene.view().defaults, "default")};
+          resolve(scene.view().defaults, "default"), resolve(scene.view().submit, "submit")};
 }
 
 void resolve_view_objects(Scene& scene, std::vector<Problem>& problems) {
   View view = scene.view();
   if (!view.camera_ref.empty()) view.camera = find_ref(scene, view.camera_ref, "view.camera", problems);
   if (!view.hero_ref.empty()) view.hero = find_ref(scene, view.hero_ref, "view.hero", problems);
+  if (!view.sound_ref.empty()) view.sound = find_int_field(scene, view.sound_ref, "view.sound", problems);
   scene.set_view(std::move(view));
 }
 
+namespace {
+
+void resolve_condition(Scene& scene, DrawCondition& c, std::vector<Problem>& problems) {
+  const std::string& place = c.place;
+  for (DrawCondition& inner : c.all) resolve_condition(scene, inner, problems);
+  for (DrawCondition& inner : c.any) resolve_condition(scene, inner, problems);
+  if (!c.setting_name.empty()) {
+    c.setting = &scene.settings().social_url;
+    return;
+  }
+  if (!c.pointer_name.empty()) {
+    c.touch = &scene.touch_pointer();
+    return;
+  }
+  if (!c.shown_ref.empty()) {
+    c.shown = find_ref(scene, c.shown_ref, json_key(place, "shown"), problems);
+    return;
+  }
+  if (c.field_ref.empty()) return;
+  c.field = find_int_field(scene, c.field_ref, json_key(place, "field"), problems);
+}
+
+}  // namespace
+
 void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems) {
   for (std::size_t i = 0; i < scene.objects().size(); ++i) {
-    const Object& object = *scene.objects()[i];
-    Look* look = scene.look(object);
-    if (look == nullptr || !look->condition) continue;
-    DrawCondition& c = *look->condition;
-    const std::string& place = c.place;
-    if (!c.shown_ref.empty()) {
-      c.shown = find_ref(scene, c.shown_ref, json_key(place, "shown"), problems);
-      continue;
-    }
-    const std::string at = json_key(place, "field");
-    const std::size_t last = c.field_ref.rfind('.');
-    const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : c.field_ref.rfind('.', last - 1);
-    if (middle == std::string::npos || middle == 0) {
-      problems.push_back({at, "\"" + c.field_ref + "\" is not of the form REF.Component.field"});
-      continue;
-    }
-    const std::string ref = c.field_ref.substr(0, middle);
-    const std::string type = c.field_ref.substr(middle + 1, last - middle - 1);
-    const std::string name = c.field_ref.substr(last + 1);
-    Object* owner = find_ref(scene, ref, at, problems);
-    if (owner == nullptr) continue;
-    Component* component = nullptr;
-    for (Component* candidate : owner->components()) {
-      if (candidate->type().name() == type) {
-        component = candidate;
-        break;
-      }
-    }
-    const FieldInfo* field = component != nullptr ? component->type().field(name) : nullptr;
-    if (component == nullptr) {
-      problems.push_back({at, "the object \"" + ref + "\" carries no component " + type});
-    } else if (field == nullptr || field->kind != FieldKind::Int) {
-      problems.push_back({at, type + " has no 32-bit integer field \"" + name + "\""});
-    } else {
-      c.field = static_cast<const std::int32_t*>(field->address(*component));
-    }
+    Look* look = scene.look(*scene.objects()[i]);
+    if (look != nullptr && look->condition) resolve_condition(scene, *look->condition, problems);
+  }
+  if (scene.view().hold_while) {
+    View view = scene.view();
+    resolve_condition(scene, *view.hold_while, problems);
+    scene.set_view(std::move(view));
   }
 }
 

@@ -28,15 +28,22 @@ struct Anchor {
 };
 
 // A look's "while": the object is drawn (and can be pressed) only while an object is shown in the
-// scene, or while an integer field of a component is at least a value. Written as REFs, resolved
-// once the scene is loaded (resolve_look_conditions).
+// scene, while an integer field of a component is at least a value, while a setting is given,
+// while the pointer is a finger (or a mouse), or while all (or any) of several such conditions hold. Written as REFs, resolved once the scene is
+// loaded (resolve_look_conditions).
 struct DrawCondition {
   std::string shown_ref;  // "REF": that object shown in the scene
   std::string field_ref;  // "REF.Component.field": that field at least `at_least`
   std::int32_t at_least = 0;
+  std::string setting_name;  // "social_url": that setting is not empty
+  std::string pointer_name;  // "touch" or "mouse": the player's pointer is of that kind
+  std::vector<DrawCondition> all;  // every one holds
+  std::vector<DrawCondition> any;  // at least one holds
   std::string place;  // where the scene file writes it, for the problems of resolving it
   const Object* shown = nullptr;
   const std::int32_t* field = nullptr;
+  const std::string* setting = nullptr;
+  const bool* touch = nullptr;
 
   bool holds() const;
 };
@@ -81,8 +88,18 @@ struct View {
   std::vector<std::string> pause;
   std::vector<std::string> back;
   std::vector<std::string> defaults;
+  // Those that Enter presses when it ends the typing in an input field (a promo code's button).
+  std::vector<std::string> submit;
+  // The pointer held counts for the game (the hero jumps) only while this holds: not on a title or
+  // behind a result window, where a press belongs to the menus.
+  std::optional<DrawCondition> hold_while;
   // RGBA drawn over the world, under the screen, while the camera is far from what it follows.
   std::optional<std::uint32_t> veil;
+  // "REF.Component.field", as written, resolved once the scene is loaded (resolve_view_objects):
+  // the 32-bit integer that says the sound is off (not 0) or on (0). The front end sets it at
+  // start from the player's last choice and follows what the scene's buttons make of it.
+  std::string sound_ref;
+  std::int32_t* sound = nullptr;
 };
 
 // The sound effects the front end synthesizes.
@@ -126,11 +143,12 @@ std::optional<Look> read_look(const nlohmann::json& value, const std::string& pl
 View read_view(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 std::vector<SoundCue> read_sounds(const nlohmann::json& value, const std::string& place, std::vector<Problem>& problems);
 
-// The view's pause, back and default buttons, resolved in a loaded scene.
+// The view's pause, back, default and submit buttons, resolved in a loaded scene.
 struct ViewButtons {
   std::vector<Object*> pause;
   std::vector<Object*> back;
   std::vector<Object*> defaults;
+  std::vector<Object*> submit;
 };
 
 // Resolves the view's REFs as the loader resolves a button's (an id, or a name only one object

@@ -138,7 +138,7 @@ class ScenarioRun {
     scene_.reset();
     // Progress the last save could not write is lost: exit 1, as for a store that cannot be used.
     if (const std::optional<std::string> lost = store_->close()) throw StoreError(*lost);
-    return 0;
+    return screenshot_failed_ ? 1 : 0;
   }
 
  private:
@@ -213,11 +213,19 @@ class ScenarioRun {
     out_ << line << "}\n" << std::flush;
   }
 
+  // A screenshot not wholly written is said at once, the run goes on, and it ends with exit 1.
   void play(const step::Screenshot& s) {
+    std::optional<std::string> problem;
     if (!options_.screenshot) {
       std::cerr << "boingy run: this build has no renderer; the screenshot " << s.path << " was not taken\n";
-    } else if (auto problem = options_.screenshot(*scene_, s.path)) {
+    } else if (store_->holds_file(s.path)) {
+      problem = "it is the progress store's own file, which is never written over";
+    } else {
+      problem = options_.screenshot(*scene_, s.path);
+    }
+    if (problem) {
       std::cerr << "boingy run: the screenshot " << s.path << " was not taken: " << *problem << '\n';
+      screenshot_failed_ = true;
     }
   }
 
@@ -400,6 +408,7 @@ class ScenarioRun {
   std::optional<RecordingStore> recording_;
   std::unique_ptr<Scene> scene_;
   bool held_ = false;
+  bool screenshot_failed_ = false;
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ void Scene::run_frame(double frame_time) {
   if (frame_time < 0) frame_time = 0;
   const double scaled = frame_time * time_scale_;
   delta_time_ = static_cast<float>(scaled);
+  frame_time_ = static_cast<float>(frame_time);
   run_starts();
 
   accumulator_ += scaled;

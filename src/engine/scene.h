@@ -67,6 +67,10 @@ class Scene final : public Services, public ObjectObserver {
   // ---- driving ----
   void run_frame(double frame_time);
   void set_pointer_held(bool held) { pointer_held_ = held; }
+  // Whether the player's pointer is a finger on a touch screen (else a mouse): the front end says
+  // so, and looks drawn only for one kind of pointer follow it (a hint that names the input).
+  void set_touch_pointer(bool touch) { touch_pointer_ = touch; }
+  const bool& touch_pointer() const { return touch_pointer_; }
   // Presses the button on `object`: runs each bound operation in order, except one whose
   // component's object is not shown in the scene, which is left out with a line to the log.
   // Returns false (and does nothing) when the button's own object is not shown in the scene.
@@ -107,6 +111,7 @@ class Scene final : public Services, public ObjectObserver {
   bool pointer_held() const override { return pointer_held_; }
   float delta_time() const override { return delta_time_; }
   float fixed_step() const override { return static_cast<float>(kFixedStep); }
+  float frame_time() const override { return frame_time_; }
   float time_scale() const override { return time_scale_; }
   void set_time_scale(float scale) override { time_scale_ = scale; }
   std::vector<TextLabel*> shown_text_labels() override;
@@ -149,8 +154,10 @@ class Scene final : public Services, public ObjectObserver {
   int send_depth_ = 0;
   double accumulator_ = 0;
   float delta_time_ = 0;
+  float frame_time_ = 0;
   float time_scale_ = 1;
   bool pointer_held_ = false;
+  bool touch_pointer_ = false;
   std::int64_t frames_ = 0;
 };
 

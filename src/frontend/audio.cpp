@@ -1,5 +1,6 @@
 #include "frontend/audio.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -51,6 +52,7 @@ void Audio::open_device() {
   }
   rate_ = have.freq;
   mixer_ = std::make_unique<Mixer>(have.freq, false);
+  mixer_->set_gain(gain_);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -71,11 +73,20 @@ void Audio::play(Cue cue) {
   SDL_UnlockAudioDevice(device_);
 }
 
-void Audio::toggle_mute() {
-  muted_ = !muted_;
+void Audio::set_muted(bool muted) {
+  muted_ = muted;
   if (device_ == 0 || !muted_) return;
   SDL_LockAudioDevice(device_);
   mixer_->stop_all();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void Audio::set_volume(int percent) {
+  const float share = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+  gain_ = share * share;
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  mixer_->set_gain(gain_);
   SDL_UnlockAudioDevice(device_);
 }
 

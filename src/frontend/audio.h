@@ -26,8 +26,11 @@ class Audio {
   Audio& operator=(const Audio&) = delete;
 
   void play(Cue cue);
-  void toggle_mute();
+  void set_muted(bool muted);
   bool muted() const { return muted_; }
+  // The loudness, in per cent of the synthesized cues' (0 to 100), heard on a curve that the ear
+  // takes as even steps. Kept for a device opened later.
+  void set_volume(int percent);
 
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int bytes);
@@ -37,6 +40,7 @@ class Audio {
   int rate_ = 0;           // the device's
   std::size_t cues_made_ = 0;
   bool muted_;
+  float gain_ = 1;
   bool opened_ = false;
   bool owns_subsystem_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "frontend/sprite_budget.h"
 #include "frontend/text_entry.h"
@@ -16,9 +17,37 @@ bool jump_key(SDL_Scancode key) { return key == SDL_SCANCODE_SPACE || key == SDL
 
 SDL_JoystickID instance_of(SDL_GameController* pad) { return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)); }
 
+// The keys that move the focus ring outside a run.
+std::optional<FocusStep> focus_key(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_UP: return FocusStep::Up;
+    case SDLK_DOWN: return FocusStep::Down;
+    case SDLK_LEFT: return FocusStep::Left;
+    case SDLK_RIGHT: return FocusStep::Right;
+    case SDLK_TAB: return (key.mod & KMOD_SHIFT) != 0 ? FocusStep::Previous : FocusStep::Next;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<FocusStep> focus_pad_button(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return FocusStep::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return FocusStep::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return FocusStep::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return FocusStep::Right;
+    default: return std::nullopt;
+  }
+}
+
+// The stick steps the ring once as it is pushed past kStickOn, and again only after it has come
+// back inside kStickOff (of SDL's 32767).
+constexpr int kStickOn = 20000;
+constexpr int kStickOff = 10000;
+
 }  // namespace
 
-Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts)
+Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts,
+           PlayerSettings player)
     : scene_(scene),
       buttons_(std::move(buttons)),
       store_(store),
@@ -27,7 +56,11 @@ Game::Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, 
       painter_(window.renderer(), scene, fonts, window.screen()),
       pointer_([this](Vec2 at) { return on_ui(painter_.draw_list(), scene_, painter_.projection(scene_), at); }),
       cues_(scene.sounds()),
-      hero_(scene.view().hero) {
+      hero_(scene.view().hero),
+      player_(player),
+      sound_off_(scene.view().sound) {
+  audio_.set_volume(player_.volume);
+  if (sound_off_ != nullptr) *sound_off_ = audio_.muted() ? 1 : 0;
   scene_.set_message_listener([this](const Object&, std::string_view message) { cues_.heard(message); });
   scene_.set_cue_listener([this](Cue cue) { cues_.play(cue); });
   // SDL starts taking text as soon as it starts; keys typed with no field in focus are commands.
@@ -55,9 +88,12 @@ bool Game::frame() {
   while (SDL_PollEvent(&event)) {
     if (!handle(event)) return false;
   }
+  follow_sound_switch();
 
   if (focused_ != nullptr && !focused_->visible()) end_focus();
-  scene_.set_pointer_held(pointer_.held_in_frame());
+  // On a title or behind a result window a hold is the menus': the hero stays put.
+  const std::optional<DrawCondition>& hold_while = scene_.view().hold_while;
+  scene_.set_pointer_held(pointer_.held_in_frame() && (!hold_while || hold_while->holds()));
   pointer_.next_frame();
 
   scene_.run_frame(clock_.tick());
@@ -76,7 +112,8 @@ bool Game::frame() {
     // frames (the browser's), it does that then instead (prepare_sprites).
     if (first_frame_) painter_.prepare_shown(scene_, window_.screen(), kFirstFrameWait);
     else painter_.prepare(scene_, window_.screen(), sprites_when_idle_ ? 0 : kTextureWork);
-    painter_.draw(scene_, window_.screen(), focused_);
+    keep_ring_on_screen();
+    painter_.draw(scene_, window_.screen(), focused_, all_selected_, ringed());
     SDL_RenderPresent(window_.renderer());
   }
   // The first frame's work is the start's (its sprites, its labels, a browser's shaders): the
@@ -141,7 +178,15 @@ bool Game::handle(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONUP:
       handle_pad_button(event.cbutton);
       break;
+    case SDL_CONTROLLERAXISMOTION:
+      handle_pad_axis(event.caxis);
+      break;
     default:
+      // The pointer is what last pressed: a finger, or a mouse (not a touch SDL also reports as one).
+      if (event.type == SDL_FINGERDOWN) scene_.set_touch_pointer(true);
+      else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.which != SDL_TOUCH_MOUSEID) scene_.set_touch_pointer(false);
+      // The pointer used again puts the ring away, until a key or a pad moves it.
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) ring_shown_ = false;
       // Presses and focus follow the events in order: a click, then typing, types into the field.
       if (const std::optional<Release> released = pointer_.handle(event, painter_.screen())) release(*released);
       break;
@@ -156,29 +201,49 @@ void Game::handle_key(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) window_.toggle_fullscreen();
     return;
   }
-  // A field in focus takes the keyboard: Space there is text, not a jump.
+  // A field in focus takes the keyboard: Space there is text, not a jump. Enter ends the typing
+  // and presses the field's submit button, as a press on that button would; Esc only ends it.
   if (focused_ != nullptr) {
-    if (code == SDLK_BACKSPACE && focused_->text_label() != nullptr) erase_last_character(focused_->text_label()->text);
-    else if (enter || code == SDLK_ESCAPE) end_focus();
+    const bool select_all = code == SDLK_a && (key.keysym.mod & KMOD_CTRL) != 0;
+    if (code == SDLK_BACKSPACE && focused_->text_label() != nullptr) {
+      if (all_selected_) focused_->text_label()->text.clear();
+      else erase_last_character(focused_->text_label()->text);
+    } else if (enter) {
+      end_focus();
+      if (press_first_shown(buttons_.submit)) cues_.pressed();
+    } else if (code == SDLK_ESCAPE) {
+      end_focus();
+    }
+    if (select_all) all_selected_ = true;
+    // The arrows let the selection go, as a text field's do (the text stays; the caret is at its end).
+    else if (code == SDLK_LEFT || code == SDLK_RIGHT || code == SDLK_HOME || code == SDLK_END) all_selected_ = false;
     return;
   }
+  // Outside a run the arrows move the ring (Up too, which jumps in a run); held, they go on.
+  if (const std::optional<FocusStep> step = focus_key(key.keysym); step && move_focus(*step)) return;
   if (jump_key(key.keysym.scancode)) {
     pointer_.press(Pointer::Source::Key, key.keysym.scancode, false);
     return;
   }
+  if (code == SDLK_MINUS || code == SDLK_KP_MINUS) change_volume(-1);
+  else if (code == SDLK_PLUS || code == SDLK_EQUALS || code == SDLK_KP_PLUS) change_volume(1);
   if (key.repeat != 0) return;
-  if (enter) confirm();
+  if (enter && !press_ringed()) confirm();
   else if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) escape();
-  else if (code == SDLK_m) audio_.toggle_mute();
+  else if (code == SDLK_m) set_sound(audio_.muted());
 }
 
 void Game::handle_pad_button(const SDL_ControllerButtonEvent& button) {
   const bool down = button.state == SDL_PRESSED;
+  if (const std::optional<FocusStep> step = focus_pad_button(button.button)) {
+    if (down) move_focus(*step);
+    return;
+  }
   switch (button.button) {
     case SDL_CONTROLLER_BUTTON_A:
-      // A confirms where a screen has a default button, and jumps everywhere else; a press that
-      // pressed a button is the UI's, as a tap on it is.
-      if (down) pointer_.press(Pointer::Source::Pad, button.which, confirm());
+      // A presses the ringed button, else confirms where a screen has a default button, and jumps
+      // everywhere else; a press that pressed a button is the UI's, as a tap on it is.
+      if (down) pointer_.press(Pointer::Source::Pad, button.which, press_ringed() || confirm());
       else pointer_.release(Pointer::Source::Pad, button.which);
       break;
     case SDL_CONTROLLER_BUTTON_B:
@@ -191,6 +256,24 @@ void Game::handle_pad_button(const SDL_ControllerButtonEvent& button) {
     default:
       break;
   }
+}
+
+void Game::handle_pad_axis(const SDL_ControllerAxisEvent& axis) {
+  const bool horizontal = axis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+  if (!horizontal && axis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  int& held = horizontal ? stick_x_ : stick_y_;
+  const int value = axis.value;
+  if (std::abs(value) < kStickOff) {
+    held = 0;
+    return;
+  }
+  if (std::abs(value) < kStickOn) return;
+  const int way = value < 0 ? -1 : 1;
+  if (held == way) return;
+  held = way;
+  // SDL's stick axes grow right and down.
+  if (horizontal) move_focus(way < 0 ? FocusStep::Left : FocusStep::Right);
+  else move_focus(way < 0 ? FocusStep::Up : FocusStep::Down);
 }
 
 void Game::open_pad(int device_index) {
@@ -223,7 +306,11 @@ const Object* Game::input_field_at(Vec2 at) const {
 }
 
 void Game::type_text(std::string_view text) {
-  if (focused_ != nullptr && focused_->text_label() != nullptr) append_typed(focused_->text_label()->text, text);
+  if (focused_ == nullptr || focused_->text_label() == nullptr) return;
+  // What is typed over the whole text selected takes its place.
+  if (all_selected_ && !text.empty()) focused_->text_label()->text.clear();
+  all_selected_ = false;
+  append_typed(focused_->text_label()->text, text);
 }
 
 void Game::press_key(SDL_Keycode code) {
@@ -270,6 +357,94 @@ bool Game::escape() {
   return true;
 }
 
+bool Game::in_run() const {
+  return std::any_of(buttons_.pause.begin(), buttons_.pause.end(), [](const Object* b) { return b->visible(); });
+}
+
+std::vector<std::pair<Object*, Rect>> Game::focusable() const {
+  std::vector<std::pair<Object*, Rect>> out;
+  const Projection projection = painter_.projection(scene_);
+  const Rect screen = projection.logical_screen();
+  for (const Drawable& d : painter_.draw_list().items()) {
+    Object* object = d.object;
+    if (!d.screen || !drawn_now(d) || (scene_.button(*object) == nullptr && !object->is_input_field())) continue;
+    const Rect r = drawn_rect(d, projection);
+    const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    // A button under another one (a page laid over the title) is not the one a press there takes.
+    if (!screen.contains(centre) || hit(centre) != object) continue;
+    out.emplace_back(object, r);
+  }
+  return out;
+}
+
+bool Game::move_focus(FocusStep step) {
+  if (in_run()) return false;
+  const std::vector<std::pair<Object*, Rect>> shown = focusable();
+  std::vector<Rect> rects;
+  std::optional<std::size_t> from;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    rects.push_back(shown[i].second);
+    if (ring_shown_ && shown[i].first == ringed_) from = i;
+  }
+  // The first step shows the ring where Enter would press: on the default button.
+  if (!from) {
+    for (std::size_t i = 0; i < shown.size() && !from; ++i) {
+      for (const Object* d : buttons_.defaults) {
+        if (shown[i].first == d) from = i;
+      }
+    }
+    if (from) {
+      ringed_ = shown[*from].first;
+      ring_shown_ = true;
+      return true;
+    }
+  }
+  const std::optional<std::size_t> to = walk_focus(rects, from, step);
+  ringed_ = to ? shown[*to].first : nullptr;
+  ring_shown_ = true;
+  return true;
+}
+
+void Game::keep_ring_on_screen() {
+  if (!ring_shown_ || in_run()) return;
+  const std::vector<std::pair<Object*, Rect>> shown = focusable();
+  if (std::any_of(shown.begin(), shown.end(), [&](const auto& s) { return s.first == ringed_; })) return;
+  ringed_ = nullptr;
+  ring_shown_ = false;
+  move_focus(FocusStep::Next);
+  if (ringed_ == nullptr) ring_shown_ = true;  // nothing to ring yet: the next screen gets it
+}
+
+bool Game::press_ringed() {
+  if (!ring_shown_ || ringed_ == nullptr || in_run()) return false;
+  const std::vector<std::pair<Object*, Rect>> shown = focusable();
+  if (std::none_of(shown.begin(), shown.end(), [&](const auto& s) { return s.first == ringed_; })) return false;
+  if (ringed_->is_input_field()) {
+    focus(ringed_);
+    return true;
+  }
+  if (scene_.press(*ringed_)) cues_.pressed();
+  return true;
+}
+
+void Game::set_sound(bool on) {
+  audio_.set_muted(!on);
+  if (sound_off_ != nullptr) *sound_off_ = on ? 0 : 1;
+  player_.sound = on;
+  save_player_settings(player_);
+}
+
+void Game::follow_sound_switch() {
+  if (sound_off_ != nullptr && (*sound_off_ != 0) != audio_.muted()) set_sound(*sound_off_ == 0);
+}
+
+void Game::change_volume(int steps) {
+  player_.volume = std::clamp(player_.volume + steps * PlayerSettings::kVolumeStep, 0, PlayerSettings::kMostVolume);
+  audio_.set_volume(player_.volume);
+  save_player_settings(player_);
+  cues_.pressed();
+}
+
 void Game::focus(Object* field) {
   if (focused_ == field) return;
   focused_ = field;
@@ -294,9 +469,30 @@ std::optional<Rect> Game::window_rect(const Object& object) const {
   return std::nullopt;
 }
 
+std::vector<Game::ShownItem> Game::shown_items() const {
+  std::vector<ShownItem> out;
+  const Projection projection = painter_.projection(scene_);
+  const Screen& screen = painter_.screen();
+  const Rect whole = projection.logical_screen();
+  for (const Drawable& d : painter_.draw_list().items()) {
+    if (!d.screen || !drawn_now(d)) continue;
+    const Rect r = drawn_rect(d, projection);
+    if (!r.overlaps(whole)) continue;
+    const bool pressable = scene_.button(*d.object) != nullptr || d.object->is_input_field();
+    const TextLabel* label = d.object->text_label();
+    const float text = label != nullptr && !label->text.empty() ? label_pixels(d, projection) * screen.window_scale : 0;
+    if (!pressable && text == 0) continue;
+    const Vec2 top_left = screen.to_window({r.x, r.y});
+    const Vec2 size = screen.to_window({r.w, r.h});
+    out.push_back({d.object, Rect{top_left.x, top_left.y, size.x, size.y}, pressable, text});
+  }
+  return out;
+}
+
 void Game::end_focus() {
   if (focused_ == nullptr) return;
   focused_ = nullptr;
+  all_selected_ = false;
   SDL_StopTextInput();
 }
 

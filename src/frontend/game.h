@@ -1,16 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/look.h"
 #include "engine/scene.h"
 #include "frontend/audio.h"
 #include "frontend/cue_board.h"
+#include "frontend/focus_walk.h"
 #include "frontend/fonts.h"
 #include "frontend/frame_clock.h"
 #include "frontend/painter.h"
+#include "frontend/player_settings.h"
 #include "frontend/pointer.h"
 #include "frontend/sdl_handles.h"
 #include "frontend/window.h"
@@ -24,11 +28,16 @@ namespace boingy::frontend {
 //
 // Input: the pointer (mouse, fingers, the jump keys, a pad's A button; see Pointer) is what the
 // scene reads as held; Enter presses the view's default button, Esc its back or pause button, and
-// game controllers are opened as they are attached.
+// game controllers are opened as they are attached. Outside a run the arrow keys, Tab, a pad's
+// D-pad and stick move a focus ring between the buttons shown (walk_focus), and Enter or A press
+// the one ringed. M and the scene's sound button (the view's "sound") turn the sound off and on,
+// - and + set its volume; the player's choice is kept (save_player_settings).
 class Game {
  public:
-  // `buttons`: the view's pause, back and default buttons, resolved.
-  Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts);
+  // `buttons`: the view's pause, back and default buttons, resolved. `player`: the player's sound
+  // settings as last kept; the sound starts on as they say, unless `audio` starts muted.
+  Game(Scene& scene, ViewButtons buttons, PrefStore& store, Window& window, Audio& audio, FontLibrary& fonts,
+       PlayerSettings player = {});
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -48,6 +57,17 @@ class Game {
 
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;
+
+  // What the last frame drew on the screen that a player presses or reads: each button and input
+  // field that can be pressed, and each label with text, in window coordinates, with the label's
+  // font size there. For the touch-target checks of the page's tests.
+  struct ShownItem {
+    const Object* object;
+    Rect rect;
+    bool pressable;    // a button or an input field, drawn, so the pointer can press it
+    float text_size;   // the label's font size; 0 when it shows no text
+  };
+  std::vector<ShownItem> shown_items() const;
 
   // The input field in focus, the one the keyboard types into; null when there is none.
   const Object* focused_field() const { return focused_; }
@@ -73,6 +93,17 @@ class Game {
   // Esc: presses the first shown of the view's back buttons, else of its pause buttons; whether
   // one was pressed.
   bool escape();
+  // Moves the focus ring a step (see walk_focus) between the buttons shown, or puts it on the
+  // screen's default button (else the first in reading order) when it is not shown yet; false
+  // during a run (a view pause button shown), where the keys keep their run meanings.
+  bool move_focus(FocusStep step);
+  // The button the focus ring is on, drawn ringed; null when the ring is not shown.
+  const Object* ringed() const { return ring_shown_ ? ringed_ : nullptr; }
+  // Turns the sound on or off, as M does, and keeps the choice.
+  void set_sound(bool on);
+  // Louder (+1) or quieter (-1) by a step, kept; the button cue says how loud.
+  void change_volume(int steps);
+  const PlayerSettings& player_settings() const { return player_; }
 
  private:
   // Handles one event; false when it asks the game to quit.
@@ -90,6 +121,17 @@ class Game {
   bool confirm();
   void focus(Object* field);
   void end_focus();
+  // The buttons and input fields a focus ring can go to: shown on the screen, each the topmost
+  // one at its centre; with their drawn rectangles.
+  std::vector<std::pair<Object*, Rect>> focusable() const;
+  bool in_run() const;
+  // Enter or A on the ringed button: presses it (types into an input field); whether there was one.
+  bool press_ringed();
+  // The ring follows the screen: a button gone leaves it on the default button, or the first.
+  void keep_ring_on_screen();
+  void handle_pad_axis(const SDL_ControllerAxisEvent& axis);
+  // The scene's sound button turned the switch: the sound follows it.
+  void follow_sound_switch();
 
   Scene& scene_;
   ViewButtons buttons_;
@@ -102,6 +144,7 @@ class Game {
   FrameClock clock_;
   const Object* hero_ = nullptr;
   Object* focused_ = nullptr;
+  bool all_selected_ = false;  // Ctrl+A in the field in focus: what is typed next replaces its text
   bool in_background_ = false;
   bool pads_asked_ = false;    // start_pads() has run
   bool pads_started_ = false;  // SDL's game controller subsystem, started by this game
@@ -109,6 +152,12 @@ class Game {
   bool first_frame_ = true;
   bool prepared_sprites_ = false;
   bool sprites_when_idle_ = false;
+  PlayerSettings player_;
+  std::int32_t* sound_off_ = nullptr;  // the view's "sound" switch; null without one
+  Object* ringed_ = nullptr;
+  bool ring_shown_ = false;  // since a key or a pad moved it, until the pointer presses
+  int stick_x_ = 0;          // the pad's stick, -1, 0 or 1 along each axis: a step as it leaves 0
+  int stick_y_ = 0;
 };
 
 }  // namespace boingy::frontend

@@ -44,7 +44,7 @@ void Mixer::mix(float* out, std::size_t frames) {
     v.at += n;
     if (v.at >= v.samples->size()) v = {};
   }
-  for (std::size_t i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (std::size_t i = 0; i < frames; ++i) out[i] = std::clamp(out[i] * gain_, -1.0f, 1.0f);
 }
 
 std::size_t Mixer::playing() const {

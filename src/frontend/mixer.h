@@ -22,6 +22,8 @@ class Mixer {
   // samples yet is not heard.
   void start(Cue cue);
   void stop_all();
+  // How loud the mix is: each sample times `gain`, 0 (silent) to 1 (as synthesized).
+  void set_gain(float gain) { gain_ = gain; }
   // Fills `frames` mono samples, clipped to -1..1.
   void mix(float* out, std::size_t frames);
 
@@ -36,6 +38,7 @@ class Mixer {
 
   std::array<std::vector<float>, kCueNames.size()> cues_;
   std::array<Voice, kVoices> voices_{};
+  float gain_ = 1;
 };
 
 }  // namespace boingy::frontend

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace boingy::frontend {
 
@@ -59,7 +60,7 @@ Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts,
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void Painter::draw(const Scene& scene, const Screen& on, const Object* focused) {
+void Painter::draw(const Scene& scene, const Screen& on, const Object* focused, bool selected, const Object* ringed) {
   screen_ = on;
   SDL_RenderSetScale(renderer_, on.scale, on.scale);
   const View& view = scene.view();
@@ -81,15 +82,38 @@ void Painter::draw(const Scene& scene, const Screen& on, const Object* focused) 
 
   const std::vector<Drawable>& items = list_.items();
   bool veiled = false;
+  std::optional<Rect> ring;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Drawable& d = items[i];
     if (d.screen && !veiled) veiled = draw_veil(view, screen);
     if (!drawn_now(d)) continue;
     const Rect r = drawn_rect(d, projection);
     if (r.overlaps(screen)) draw_body(i, d, r);
-    if (d.object->text_label() != nullptr) draw_label(i, d, r, projection, d.object == focused);
+    if (d.object->text_label() != nullptr) draw_label(i, d, r, projection, d.object == focused, selected);
+    if (d.object == ringed) ring = r;
   }
   if (!veiled) draw_veil(view, screen);
+  if (ring) draw_ring(*ring);
+}
+
+// The focus ring: a gold band round the button, edged dark inside and out so that it shows on
+// the sky and on the panels alike.
+void Painter::draw_ring(const Rect& r) {
+  constexpr float kGap = 4;
+  constexpr float kBand = 5;
+  constexpr float kEdge = 2;
+  const auto frame = [&](float out, float width, SDL_Color c) {
+    const Rect o{r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out};
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect bars[] = {{o.x, o.y, o.w, width},
+                              {o.x, o.y + o.h - width, o.w, width},
+                              {o.x, o.y + width, width, o.h - 2 * width},
+                              {o.x + o.w - width, o.y + width, width, o.h - 2 * width}};
+    SDL_RenderFillRectsF(renderer_, bars, 4);
+  };
+  frame(kGap + kBand + kEdge, kEdge, {40, 30, 10, 220});
+  frame(kGap + kBand, kBand, {255, 206, 48, 255});
+  frame(kGap, kEdge, {40, 30, 10, 220});
 }
 
 bool Painter::draw_veil(const View& view, const Rect& screen) {
@@ -139,7 +163,7 @@ void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
   }
 }
 
-void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused) {
+void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused, bool selected) {
   // Text is rendered at the output's own pixel size, not scaled to it: scaled down, thin strokes
   // such as the dot of an i were lost.
   const float scale = screen_.scale > 0 ? screen_.scale : 1.0f;
@@ -147,9 +171,29 @@ void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, con
   if (pixels < 1) return;
   const bool outlined = (d.look->text_outline & 0xffu) != 0;
   const LabelTexture& text = labels_.get(slot, *d.object->text_label(), pixels, outlined ? outline_thickness(pixels) : 0);
-  const float cx = r.x + r.w / 2;
+  const float font = static_cast<float>(pixels) / scale;
+  const float caret_w = std::max(2.0f, font / 12);
+  float cx = r.x + r.w / 2;
   const float cy = r.y + r.h / 2;
+  // An input field's text stays inside its box, a margin of a third of its font from the edges: a
+  // text longer than that shows its end, where the caret is, and is cut at the left.
+  const bool field = d.object->is_input_field();
+  const Rect inside{r.x + font / 3, r.y, std::max(0.0f, r.w - 2 * font / 3), r.h};
+  const float text_w = static_cast<float>(text.width) / scale;
+  if (field && text_w + caret_w + 1 > inside.w) cx = inside.x + inside.w - caret_w - 1 - text_w / 2;
+  if (field) {
+    const SDL_Rect clip{static_cast<int>(std::floor(inside.x)), static_cast<int>(std::floor(inside.y)),
+                        static_cast<int>(std::ceil(inside.w)), static_cast<int>(std::ceil(inside.h))};
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
   const SDL_Color c = rgba(d.look->text_color);
+  const float height = text.height > 0 ? static_cast<float>(text.height) / scale : font * 1.2f;
+  if (focused && selected && text.width > 0) {
+    // The whole text selected: marked as a text field marks a selection.
+    const SDL_FRect mark{cx - text_w / 2, cy - height / 2, text_w, height};
+    SDL_SetRenderDrawColor(renderer_, 0x4A, 0x8B, 0xF0, 0x80);
+    SDL_RenderFillRectF(renderer_, &mark);
+  }
   if (text.texture) {
     const SDL_FRect dst = centred(cx, cy, text.width, text.height, scale);
     const Rect bounds{dst.x, dst.y, dst.w, dst.h};
@@ -164,13 +208,11 @@ void Painter::draw_label(std::size_t slot, const Drawable& d, const Rect& r, con
     }
   }
   if (focused) {
-    const float font = static_cast<float>(pixels) / scale;
-    const float height = text.height > 0 ? static_cast<float>(text.height) / scale : font * 1.2f;
-    const SDL_FRect caret{cx + static_cast<float>(text.width) / scale / 2 + 1, cy - height / 2, std::max(2.0f, font / 12),
-                          height};
+    const SDL_FRect caret{cx + text_w / 2 + 1, cy - height / 2, caret_w, height};
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &caret);
   }
+  if (field) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 }  // namespace boingy::frontend

@@ -42,8 +42,12 @@ class Painter {
   // screenshot.
   void prepare_shown(const Scene& scene, const Screen& screen, double seconds);
   // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
-  // with a caret after its text. Draws the sprites as they are: it makes none.
-  void draw(const Scene& scene, const Screen& screen, const Object* focused);
+  // with a caret after its text, and its text marked when `selected` (all of it). An input field's
+  // text keeps inside its box: longer than the box, it shows its end, by the caret. `ringed`: the
+  // button the keys' focus ring is on, drawn ringed over everything; null: none. Draws the sprites
+  // as they are: it makes none.
+  void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false,
+            const Object* ringed = nullptr);
   // How many sprite textures have been made so far (see SpriteCache::made).
   std::uint64_t sprites_made() const { return sprites_.made(); }
   // Whether every sprite is made at the size drawn (see SpriteCache::settled).
@@ -61,7 +65,8 @@ class Painter {
   void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
   // Covers the world with the view's veil as far as the camera is away from its target; true.
   bool draw_veil(const View& view, const Rect& screen);
-  void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused);
+  void draw_ring(const Rect& r);
+  void draw_label(std::size_t slot, const Drawable& d, const Rect& r, const Projection& p, bool focused, bool selected);
 
   SDL_Renderer* renderer_;
   Screen screen_;

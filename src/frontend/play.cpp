@@ -1,6 +1,11 @@
 #include "frontend/play.h"
 
+#include <signal.h>
+#include <sys/time.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -62,15 +67,66 @@ class FrameStats {
   Uint64 last_ = 0;
 };
 
+// SIGTERM (or SIGINT) ends the game within a second, whatever it is doing: the frame loop sees the
+// request and quits as the window's close does, its last save waiting a short while only for
+// another program's lock; a game held up anywhere else (a blocked call, a long frame) is ended by
+// the signal itself once the second is up. SDL's own handler only queues a quit event, which a
+// game held up never reads.
+class QuitSignal {
+ public:
+  QuitSignal() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction asked {};
+    asked.sa_handler = on_quit;
+    sigemptyset(&asked.sa_mask);
+    sigaction(SIGTERM, &asked, nullptr);
+    sigaction(SIGINT, &asked, nullptr);
+    struct sigaction late {};
+    late.sa_handler = on_deadline;
+    sigemptyset(&late.sa_mask);
+    sigaction(SIGALRM, &late, nullptr);
+  }
+  ~QuitSignal() { disarm(); }
+  QuitSignal(const QuitSignal&) = delete;
+  QuitSignal& operator=(const QuitSignal&) = delete;
+
+  static bool asked() { return signal_ != 0; }
+  // The game has quit in order: what is left (the sanitizers' checks at exit) is not held to the
+  // deadline.
+  static void disarm() {
+    itimerval none {};
+    setitimer(ITIMER_REAL, &none, nullptr);
+  }
+  // What the last save may wait for another program's lock once the quit was asked for.
+  static constexpr std::chrono::milliseconds kStoreWait{300};
+
+ private:
+  static void on_quit(int number) {
+    if (signal_ != 0) return;
+    signal_ = number;
+    itimerval deadline {};
+    deadline.it_value.tv_usec = 900000;
+    setitimer(ITIMER_REAL, &deadline, nullptr);
+  }
+  static void on_deadline(int) {
+    const int number = signal_ != 0 ? static_cast<int>(signal_) : SIGTERM;
+    signal(number, SIG_DFL);
+    raise(number);
+  }
+  static inline volatile std::sig_atomic_t signal_ = 0;
+};
+
 }  // namespace
 
 int play(const PlayOptions& options, const Registry& registry) {
   int code = 0;
+  const QuitSignal quit;
   std::unique_ptr<PlaySession> session = PlaySession::open(options, registry, code);
   if (!session) return code;
   FrameStats stats;
   FramePacer pacer;
   for (int frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    if (QuitSignal::asked()) break;
     pacer.frame_starts(SDL_GetPerformanceCounter());
     const Uint64 counter = stats.on() ? SDL_GetPerformanceCounter() : 0;
     if (!session->frame()) break;
@@ -86,7 +142,9 @@ int play(const PlayOptions& options, const Registry& registry) {
                                      FramePacer::rate_of(session->window().sdl())));
   }
   // Progress the last save could not write is lost: the player must hear it, and so must a script.
-  if (const std::optional<std::string> lost = session->close()) {
+  const std::optional<std::string> lost = session->close(QuitSignal::asked() ? QuitSignal::kStoreWait : PrefStore::kQuitWait);
+  QuitSignal::disarm();
+  if (lost) {
     std::cerr << "boingy play: " << *lost << '\n';
     return 1;
   }

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -52,8 +55,11 @@ class Hash {
       }
     }
     for (; size >= kBlock; data += kBlock, size -= kBlock) mix(data);
-    std::memcpy(block_, data, size);
-    pending_ = size;
+    // Here either all was taken above (what is pending stays so) or nothing is pending.
+    if (size > 0) {
+      std::memcpy(block_, data, size);
+      pending_ = size;
+    }
   }
   std::uint64_t value() const {
     std::uint64_t h = lanes_[0];
@@ -107,6 +113,73 @@ bool write_all(int fd, const void* from, std::size_t size) {
   return true;
 }
 
+// The raster size an entry's name gives: "<16 hex digits>-<W>x<H>-<rasterizer version>.raster".
+// Only names of that form are the cache's entries, of this build's rasterizer or an older one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> size_named_by(std::string_view name) {
+  constexpr std::string_view suffix = ".raster";
+  if (name.size() < 16 + suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return std::nullopt;
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i]))) {
+      return std::nullopt;
+    }
+  }
+  std::size_t at = 16;
+  const auto number = [&](char end) -> std::optional<std::uint32_t> {
+    if (at >= name.size() || name[at] < '1' || name[at] > '9') return std::nullopt;
+    std::uint32_t n = 0;
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) {
+      if (n > 16384) return std::nullopt;
+      n = n * 10 + static_cast<std::uint32_t>(name[at] - '0');
+    }
+    if (at >= name.size() || name[at] != end) return std::nullopt;
+    ++at;
+    return n;
+  };
+  if (name[at++] != '-') return std::nullopt;
+  const std::optional<std::uint32_t> width = number('x');
+  const std::optional<std::uint32_t> height = width ? number('-') : std::nullopt;
+  if (!height || *width > 16384 || *height > 16384) return std::nullopt;
+  const std::string_view version = name.substr(at, name.size() - suffix.size() - at);
+  if (version.empty() || version.find('/') != std::string_view::npos) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+// A temporary that begin_write made: ".new-" and mkstemp's six characters.
+constexpr std::string_view kTemporaryPrefix = ".new-";
+bool is_temporary_name(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + 6 || name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTemporaryPrefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_plain_file(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Opens an entry for reading, never waiting: a FIFO (or anything else that is not a regular file)
+// put where an entry goes is not read, nor removed, and a link is not followed.
+int open_entry(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the header read from an entry named `key`, of `bytes` bytes, is sound: this format,
+// the size the name gives (an entry claiming another is not trusted for it), and the length that
+// size takes.
+bool header_sound(const Header& header, const std::string& key, std::uint64_t bytes) {
+  const auto named = size_named_by(key);
+  return named && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.width == named->first &&
+         header.height == named->second && SDL_BYTESPERPIXEL(header.format) == 4 &&
+         bytes == sizeof header + 4ull * header.width * header.height;
+}
+
 }  // namespace
 
 std::optional<fs::path> RasterCache::default_folder() {
@@ -126,6 +199,14 @@ RasterCache::RasterCache(std::optional<fs::path> folder, Trim trim) : trim_(trim
   std::error_code ec;
   fs::create_directories(*folder, ec);
   if (!ec && fs::is_directory(*folder, ec) && ::access(folder->c_str(), W_OK | X_OK) == 0) folder_ = std::move(folder);
+  if (!folder_ || trim_ == Trim::kNo) return;
+  // What a game killed while writing an entry left behind.
+  for (fs::directory_iterator it(*folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_temporary_name(it->path().filename().string()) && is_plain_file(it->path())) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
 }
 
 RasterCache::~RasterCache() {
@@ -138,8 +219,11 @@ RasterCache::~RasterCache() {
   std::vector<Entry> others;
   std::uintmax_t total = 0;
   std::error_code ec;
+  // Only the cache's own entries are counted and removed: the folder may hold anything else (it
+  // may be a link to a folder of the player's own files).
   for (fs::directory_iterator it(*folder_, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e;
+    if (!size_named_by(it->path().filename().string()) || !it->is_regular_file(e) || it->is_symlink(e)) continue;
     const std::uintmax_t bytes = it->file_size(e);
     if (e) continue;
     total += bytes;
@@ -169,16 +253,15 @@ bool RasterCache::has(const std::string& key) const {
 }
 
 bool RasterCache::read_into(const std::string& key, const Place& place) {
-  if (!folder_) return false;
+  if (!folder_ || !size_named_by(key)) return false;
   const fs::path path = *folder_ / key;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_entry(path);
   if (fd < 0) return false;
   Header header{};
   struct stat info {};
-  bool sound = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read_all(fd, &header, sizeof header) &&
-               std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.width > 0 && header.height > 0 &&
-               header.width <= 16384 && header.height <= 16384 && SDL_BYTESPERPIXEL(header.format) == 4 &&
-               static_cast<std::uint64_t>(info.st_size) == sizeof header + 4ull * header.width * header.height;
+  const bool header_read = ::fstat(fd, &info) == 0 && read_all(fd, &header, sizeof header) &&
+                           header_sound(header, key, static_cast<std::uint64_t>(info.st_size));
+  bool sound = header_read;
   void* pixels = nullptr;
   if (sound) {
     const std::size_t size = 4u * header.width * header.height;
@@ -188,8 +271,7 @@ bool RasterCache::read_into(const std::string& key, const Place& place) {
   }
   ::close(fd);
   // Nothing placed: the entry may be sound, the caller could not take it.
-  if (sound || (pixels == nullptr && info.st_size > 0 && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
-                static_cast<std::uint64_t>(info.st_size) == sizeof header + 4ull * header.width * header.height)) {
+  if (sound || (header_read && pixels == nullptr)) {
     if (sound) used_.insert(key);
     return sound;
   }
@@ -263,7 +345,11 @@ void RasterCache::Writer::finish() {
   const bool closed = ::close(f.fd) == 0;
   f.fd = -1;
   std::error_code ec;
-  if (written && closed) fs::rename(f.temporary, *f.cache->folder_ / f.key, ec);
+  const fs::path entry = *f.cache->folder_ / f.key;
+  // Something that is not an entry where this one goes (a FIFO, a folder) is left as it is.
+  struct stat there {};
+  if (::lstat(entry.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) written = false;
+  if (written && closed) fs::rename(f.temporary, entry, ec);
   if (!written || !closed || ec) {
     fs::remove(f.temporary, ec);
   } else {
@@ -320,20 +406,18 @@ bool RasterCache::Reader::finish() {
 }
 
 std::optional<RasterCache::Reader> RasterCache::begin_read(const std::string& key) {
-  if (!folder_) return std::nullopt;
+  if (!folder_ || !size_named_by(key)) return std::nullopt;
   auto file = std::make_unique<Reader::File>();
   file->cache = this;
   file->key = key;
-  file->fd = ::open((*folder_ / key).c_str(), O_RDONLY | O_CLOEXEC);
+  file->fd = open_entry(*folder_ / key);
   if (file->fd < 0) return std::nullopt;
   Reader reader(std::move(file));
   Reader::File& f = *reader.file_;
   Header& header = f.header;
   struct stat info {};
-  const bool sound = ::fstat(f.fd, &info) == 0 && S_ISREG(info.st_mode) && read_all(f.fd, &header, sizeof header) &&
-                     std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.width > 0 && header.height > 0 &&
-                     header.width <= 16384 && header.height <= 16384 && SDL_BYTESPERPIXEL(header.format) == 4 &&
-                     static_cast<std::uint64_t>(info.st_size) == sizeof header + 4ull * header.width * header.height;
+  const bool sound = ::fstat(f.fd, &info) == 0 && read_all(f.fd, &header, sizeof header) &&
+                     header_sound(header, key, static_cast<std::uint64_t>(info.st_size));
   if (!sound) {
     f.failed = true;
     reader.finish();
@@ -347,7 +431,7 @@ RasterCache::Writer RasterCache::begin_write(const std::string& key, SDL_Surface
   auto file = std::make_unique<Writer::File>();
   file->cache = this;
   file->key = key;
-  file->temporary = (*folder_ / ".new-XXXXXX").string();
+  file->temporary = (*folder_ / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
   file->fd = ::mkstemp(file->temporary.data());
   if (file->fd < 0) return Writer(nullptr);
   std::memcpy(file->header.magic, kMagic, sizeof kMagic);

@@ -16,19 +16,26 @@ namespace boingy::frontend {
 // Rasterized sprites kept on disk, so that a second start reads pixels instead of rasterizing the
 // same SVG at the same size again. Each entry is named by a hash of the SVG's bytes, the raster's
 // size and the rasterizer's version, and holds the raw pixels with a checksum; an entry that is
-// damaged in any way is ignored, removed and made again. The cache is optional: without a folder
-// that can be used (none set, read-only, a browser's sandbox) it does nothing and says nothing.
+// damaged in any way, or whose size is not the one its name gives, is ignored, removed and made
+// again. Only regular files are opened (a FIFO where an entry goes is passed by, never waited on),
+// and only names the cache makes are ever removed: its entries, and the temporaries of entries
+// being written, which a game killed while writing leaves and the next start removes. The cache is
+// optional: without a folder that can be used (none set, read-only, a browser's sandbox) it does
+// nothing and says nothing.
 class RasterCache {
  public:
   // ${XDG_CACHE_HOME:-$HOME/.cache}/boingy/rasters, or none when neither variable is set.
   static std::optional<std::filesystem::path> default_folder();
 
-  // Whether the cache is trimmed when it is dropped: the game's is, its raster workers' are not
-  // (they see only the entries they made or read).
+  // The game's cache is trimmed when it is dropped and sweeps the temporaries a killed game left;
+  // its raster workers' are guests, which do neither (they see only the entries they made or read,
+  // and another worker's temporary may be one being written).
   enum class Trim { kYes, kNo };
-  // Makes `folder` if it is missing; off when it cannot.
+  // Makes `folder` if it is missing; off when it cannot. Removes the temporaries left in it (see
+  // Trim).
   explicit RasterCache(std::optional<std::filesystem::path> folder, Trim trim = Trim::kYes);
-  // Past kMaxBytes in all, removes the entries this run did not use, oldest first (see Trim).
+  // Past kMaxBytes of entries in all, removes the entries this run did not use, oldest first;
+  // nothing else in the folder is counted or touched (see Trim).
   ~RasterCache();
   RasterCache(const RasterCache&) = delete;
   RasterCache& operator=(const RasterCache&) = delete;

@@ -1,12 +1,15 @@
 #include "frontend/session.h"
 
 #include <iostream>
+#include <system_error>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "engine/scene_loader.h"
+#include "frontend/sprite_file.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
 
@@ -18,14 +21,58 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDefaultScene = "assets/scenes/main.json";
 
+// The shipped scene: where an installed game keeps it (share/boingy beside the executable's
+// folder, as `cmake --install` lays it out), else in the current folder, else in the source tree
+// above a built game (build/boingy). So an installed game and a built one start from any folder.
 fs::path default_scene() {
-  if (fs::exists(kDefaultScene)) return kDefaultScene;
+  fs::path exe_folder;
   if (char* base = SDL_GetBasePath()) {
-    const fs::path beside = fs::path(base).parent_path().parent_path() / kDefaultScene;
+    exe_folder = fs::path(base).parent_path();
     SDL_free(base);
-    if (fs::exists(beside)) return beside;
+  }
+  std::vector<fs::path> places;
+  if (!exe_folder.empty()) places.push_back(exe_folder.parent_path() / "share/boingy/scenes/main.json");
+  places.emplace_back(kDefaultScene);
+  if (!exe_folder.empty()) places.push_back(exe_folder.parent_path() / kDefaultScene);
+  std::error_code error;
+  for (const fs::path& place : places) {
+    if (fs::is_regular_file(place, error)) return place;
   }
   return kDefaultScene;
+}
+
+// SDL falls back on drivers that show nothing (offscreen, dummy) when it finds no display; a game
+// that runs where nobody can see it must say so instead. Such a driver asked for by name
+// (SDL_VIDEODRIVER, as the tests do) is taken.
+std::string no_display_problem() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  if (name != "offscreen" && name != "dummy") return "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && SDL_strcasecmp(asked, name.c_str()) == 0) return "";
+  return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY name none that SDL can reach); "
+         "`boingy run` plays a script headless";
+}
+
+// The window's icon is the hero, as the launcher's is: the view's hero's sprite, else that of the
+// first of his parts shown that has one (the skin he wears at the start).
+void show_hero_as_icon(SDL_Window* window, const Scene& scene) {
+  const Object* hero = scene.view().hero;
+  if (hero == nullptr) return;
+  const auto sprite_of = [&](const Object& o) -> const Look* {
+    const Look* look = scene.look(o);
+    return look != nullptr && !look->sprite.empty() ? look : nullptr;
+  };
+  const Look* look = sprite_of(*hero);
+  for (std::size_t i = 0; look == nullptr && i < hero->children().size(); ++i) {
+    if (hero->children()[i]->shown()) look = sprite_of(*hero->children()[i]);
+  }
+  if (look == nullptr) return;
+  std::string problem;
+  const std::optional<SpriteFile> file = read_sprite_file(look->sprite, problem);
+  // A sprite that cannot be read is said when it is drawn; the window keeps the system's icon.
+  if (!file) return;
+  if (SurfaceHandle icon = decode_sprite(*file, 128, 128, problem)) SDL_SetWindowIcon(window, icon.get());
 }
 
 }  // namespace
@@ -37,6 +84,8 @@ SdlSession::SdlSession() {
     problem_ = "SDL cannot start: " + std::string(SDL_GetError());
     return;
   }
+  problem_ = no_display_problem();
+  if (!problem_.empty()) return;
   if (TTF_Init() != 0) {
     problem_ = std::string("the font renderer cannot start: ") + TTF_GetError();
     return;
@@ -84,9 +133,12 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
       exit_code = 1;
       return nullptr;
     }
-    s.audio_ = std::make_unique<Audio>(!s.settings_.sound);
+    show_hero_as_icon(s.window_->sdl(), *s.scene_);
+    // The settings file can start the game muted (a kiosk, say); else the player's last choice does.
+    const PlayerSettings player = load_player_settings();
+    s.audio_ = std::make_unique<Audio>(!s.settings_.sound || !player.sound);
     s.fonts_ = std::make_unique<FontLibrary>();
-    s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_);
+    s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
     if (!options.devices_later) s.start_devices();
   } catch (const FileError& e) {
@@ -98,14 +150,14 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
   return session;
 }
 
-std::optional<std::string> PlaySession::close() {
+std::optional<std::string> PlaySession::close(std::chrono::milliseconds store_wait) {
   game_.reset();
   fonts_.reset();
   audio_.reset();
   window_.reset();
   sdl_.reset();
   scene_.reset();
-  return store_ ? store_->close() : std::nullopt;
+  return store_ ? store_->close(store_wait) : std::nullopt;
 }
 
 PlaySession::~PlaySession() {

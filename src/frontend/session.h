@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,9 +41,9 @@ class PlaySession {
   // Opens it all. On failure returns null and sets `exit_code` (1: the store cannot be opened or
   // no window can be had; 2: a scene or settings file that is not valid), with the reason on stderr.
   static std::unique_ptr<PlaySession> open(const PlayOptions& options, const Registry& registry, int& exit_code);
-  // Closes the window, then the scene, then the store; returns what the store's last save could
-  // not write, if anything (PrefStore::close).
-  std::optional<std::string> close();
+  // Closes the window, then the scene, then the store, whose last save waits `store_wait` at most
+  // for another program's lock; returns what it could not write, if anything (PrefStore::close).
+  std::optional<std::string> close(std::chrono::milliseconds store_wait = PrefStore::kQuitWait);
   // close()s, and says on stderr what could not be saved.
   ~PlaySession();
   PlaySession(const PlaySession&) = delete;

@@ -36,10 +36,20 @@ FileLock FileLock::take(const std::filesystem::path& path) {
     }
     throw std::runtime_error("cannot open the lock file " + path.string() + ": " + errno_text(create_error));
   }
+  return lock_open_file(fd, path, "the lock file ");
+}
+
+FileLock FileLock::hold(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return FileLock(State::unavailable, -1, path.string() + " cannot be opened: " + errno_text(errno));
+  return lock_open_file(fd, path, "");
+}
+
+FileLock FileLock::lock_open_file(int fd, const std::filesystem::path& path, const char* what) {
   FileLock lock(State::unavailable, fd, {});
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw std::runtime_error("the lock file " + path.string() + " is not a regular file");
+    throw std::runtime_error(what + path.string() + " is not a regular file");
   }
   int rc = 0;
   do {

@@ -186,6 +186,9 @@ void read_promo_codes(const toml::node& node, Settings& settings, Problems& prob
                  std::string(expected) + "; found " + std::to_string(count) +
                      (count == 1 ? " element" : " elements"));
   }
+  // Each code pays once for its own entry: codes that are the same would pay one entry once for
+  // each of them.
+  std::vector<std::pair<std::size_t, std::string_view>> taken;
   for (std::size_t i = 0; i < count; ++i) {
     const toml::node& element = (*array)[i];
     const std::string place = "promo_codes[" + std::to_string(i) + "]";
@@ -201,8 +204,14 @@ void read_promo_codes(const toml::node& node, Settings& settings, Problems& prob
       problems.add(element.source(), place,
                    "a promo code is at most " + std::to_string(kMaxInputCharacters) +
                        " characters, as many as the code field takes; this one has " + std::to_string(length));
-    } else if (i < settings.promo_codes.size()) {
-      settings.promo_codes[i] = code->get();
+    } else if (const auto same = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.second == code->get(); });
+               same != taken.end()) {
+      problems.add(element.source(), place,
+                   "the same code as promo_codes[" + std::to_string(same->first) +
+                       "]; each code pays once, so the five codes must differ");
+    } else {
+      taken.emplace_back(i, code->get());
+      if (i < settings.promo_codes.size()) settings.promo_codes[i] = code->get();
     }
   }
 }

@@ -36,8 +36,6 @@ constexpr const char* upsert_sql =
 
 // Long enough to ride out another connection's checkpoint, short enough not to freeze a frame.
 constexpr int busy_timeout_ms = 200;
-// The last commit, at quit, may wait longer for another program's lock: what it fails to write is lost.
-constexpr int quit_timeout_ms = 3000;
 
 // An SQLite call failed; `code` is SQLite's extended result code.
 class SqlError : public std::runtime_error {
@@ -527,6 +525,24 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     throw StoreInUse(path.string() + " is in use by another running game (it holds " + lock_path.string() +
                      "); close that game first");
   }
+  // The lock file is named after the path, and a hard link gives the same file another path: the
+  // store file itself is locked too, so that no second game writes it under any of its names. It is
+  // taken before anything is read, and again on a file made here; its descriptor stays open until
+  // the connection is closed.
+  FileLock file_lock;
+  auto hold_store_file = [&] {
+    try {
+      file_lock = FileLock::hold(path);
+    } catch (const std::exception& e) {
+      throw StoreError(path.string() + ": " + e.what());
+    }
+    if (file_lock.state() == FileLock::State::busy) {
+      throw StoreInUse(path.string() +
+                       " is in use by another running game (it holds the file, by this name or another name of the "
+                       "same file); close that game first");
+    }
+  };
+  if (fs::exists(path)) hold_store_file();
   // Without the lock nothing here may change: only a folder we cannot write keeps us from making
   // the lock file, and there the store can at best be read.
   const bool may_change = lock.state() == FileLock::State::held;
@@ -582,6 +598,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
         outcome = "there is no backup; starting with empty progress";
       }
       if (!restored) create_fresh(path);
+      hold_store_file();
       opened = inspect(path, true);
       if (!trouble.empty()) report(trouble + "; " + outcome);
     }
@@ -619,14 +636,16 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     }
   }
 
-  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(opened.db), std::move(report),
-                                                 std::move(options.after_commit)));
+  std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(file_lock), std::move(opened.db),
+                                                 std::move(report), std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, FileLock lock, Db db, Reporter report, std::function<void()> after_commit)
+PrefStore::PrefStore(fs::path path, FileLock lock, FileLock file_lock, Db db, Reporter report,
+                     std::function<void()> after_commit)
     : lock_(std::move(lock)),
+      file_lock_(std::move(file_lock)),
       path_(std::move(path)),
       db_(std::move(db)),
       report_(std::move(report)),
@@ -641,10 +660,10 @@ PrefStore::~PrefStore() {
   }
 }
 
-std::optional<std::string> PrefStore::close() {
+std::optional<std::string> PrefStore::close(std::chrono::milliseconds wait) {
   if (!db_) return std::nullopt;
   std::optional<std::string> lost;
-  sqlite3_busy_timeout(db_.get(), quit_timeout_ms);
+  sqlite3_busy_timeout(db_.get(), static_cast<int>(wait.count()));
   // Not commit(): its message promises a retry that will not come.
   if (const std::optional<std::string> failure = pending_.empty() ? std::nullopt : write_pending()) {
     std::string keys;
@@ -663,6 +682,7 @@ std::optional<std::string> PrefStore::close() {
   }
   upsert_.reset();
   db_.reset();
+  file_lock_ = FileLock();
   lock_ = FileLock();
   return lost;
 }
@@ -676,6 +696,7 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
 void PrefStore::swap(PrefStore& other) noexcept {
   using std::swap;
   swap(lock_, other.lock_);
+  swap(file_lock_, other.file_lock_);
   swap(path_, other.path_);
   swap(db_, other.db_);
   swap(upsert_, other.upsert_);
@@ -684,6 +705,20 @@ void PrefStore::swap(PrefStore& other) noexcept {
   swap(values_, other.values_);
   swap(pending_, other.pending_);
   swap(last_failure_, other.last_failure_);
+}
+
+bool PrefStore::holds_file(const fs::path& other) const {
+  struct stat given {};
+  if (::stat(other.c_str(), &given) != 0) return false;
+  const auto same = [&](const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && info.st_dev == given.st_dev && info.st_ino == given.st_ino;
+  };
+  if (same(path_)) return true;
+  for (std::string_view suffix : beside_store) {
+    if (same(with_suffix(path_, suffix))) return true;
+  }
+  return false;
 }
 
 std::int32_t PrefStore::get_int(std::string_view key, std::int32_t fallback) const {

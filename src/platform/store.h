@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -66,7 +67,8 @@ class StoreInUse : public StoreError {
 // reporter is told. After every good open a fresh backup is written beside the store.
 //
 // One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
-// renames anything and the store holds it until it is destroyed. Two games on one store would each
+// renames anything, and one on the store file itself (the same under every hard link's name), and
+// the store holds both until it is destroyed. Two games on one store would each
 // write their own balance over the other's; a second open throws StoreInUse instead.
 class PrefStore final : public Store {
  public:
@@ -101,22 +103,31 @@ class PrefStore final : public Store {
   // and the failure is reported. Returns whether nothing is left pending.
   bool commit();
 
-  // The last commit, at quit: waits a few seconds at most for another program's lock, then closes
-  // the store and releases it. Returns, when something could not be written, one line that says so
+  // The last commit, at quit: waits `wait` at most (a few seconds unless told) for another
+  // program's lock, then closes the store and releases it. Returns, when something could not be written, one line that says so
   // plainly: "PATH: progress could not be saved: N values were not written and are lost (...)".
   // The store takes no writes after it.
-  std::optional<std::string> close();
+  // The last commit may wait longer than a frame's for another program's lock: what it fails to
+  // write is lost.
+  static constexpr std::chrono::milliseconds kQuitWait{3000};
+  std::optional<std::string> close(std::chrono::milliseconds wait = kQuitWait);
 
   const std::filesystem::path& path() const { return path_; }
+  // Whether `path`, by whatever name, is the store file or one of the files the store keeps
+  // beside it (its journals, backup and lock): a file nothing else may write over.
+  bool holds_file(const std::filesystem::path& path) const;
 
  private:
-  PrefStore(std::filesystem::path path, FileLock lock, SqliteDb db, Reporter report, std::function<void()> after_commit);
+  PrefStore(std::filesystem::path path, FileLock lock, FileLock file_lock, SqliteDb db, Reporter report,
+            std::function<void()> after_commit);
   // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
   std::optional<std::string> write_pending();
   void swap(PrefStore& other) noexcept;
 
-  // First, so released last, once the connection is closed.
+  // First, so released last, once the connection is closed. Closing the store file's descriptor
+  // while the connection is open would drop the connection's own locks on it.
   FileLock lock_;
+  FileLock file_lock_;
   std::filesystem::path path_;
   SqliteDb db_;
   // The upsert every commit runs, prepared at the first commit and kept: preparing it costs more

@@ -25,8 +25,6 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
 
   // Every operation runs the code of the parts it needs.
   d.op("SavePlayer", [](C& k) { k.record.save(k.services().store()); })
-      .op("Coin", [](C& k) { k.record.collect(1); })
-      .op("Bonus", [](C& k) { k.record.collect(2); })
       .op("Reset", [](C& k) { k.record.thisSesion = 0; })
       .op("getArtefact", [](C& k) { k.record.count_jump_artefact(); })
       .op("getArtefact1", [](C& k) { k.record.count_speed_artefact(); })
@@ -44,6 +42,9 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
       .op("EnterCastleTheme", [](C& k) { k.size_and_castle.switch_course(k.services(), "CastleTheme", true); })
       .op("BackToNormalTheme", [](C& k) { k.size_and_castle.switch_course(k.services(), "Normal", false); });
   // The like operations, one registration per row of their tables.
+  for (const CoinReward& pickup : kPickupRewards) {
+    d.op(pickup.operation, [amount = pickup.coins](C& k) { k.record.collect(amount); });
+  }
   for (const CoinReward& floor : kFloorRewards) {
     d.op(floor.operation, [amount = floor.coins](C& k) { k.record.add_coins(amount); });
   }

@@ -4,6 +4,7 @@
 
 #include "scene/addressees.h"
 #include "scene/object.h"
+#include "scene/sale.h"
 #include "scene/types.h"
 
 namespace boingy {
@@ -113,13 +114,18 @@ void BoingeyControlls::start() {
   load_bought(kSpeed);
 }
 
+// Grounded while any "Ground" contact lasts: leaving one of two grounds touched at once keeps him
+// on the other.
 void BoingeyControlls::on_contact_begin(std::string_view other_tag) {
-  if (other_tag == kGroundTag) isGrounded = true;
+  if (other_tag != kGroundTag) return;
+  ++ground_contacts_;
+  isGrounded = true;
 }
 
-// One flag, not a count: leaving either of two grounds touched at once clears it.
 void BoingeyControlls::on_contact_end(std::string_view other_tag) {
-  if (other_tag == kGroundTag) isGrounded = false;
+  if (other_tag != kGroundTag) return;
+  if (ground_contacts_ > 0) --ground_contacts_;
+  isGrounded = ground_contacts_ > 0;
 }
 
 void BoingeyControlls::update() {
@@ -175,7 +181,10 @@ void BoingeyControlls::step_level(const UpgradeRow& row, std::int32_t by) {
   this->*row.value = saturating_add(this->*row.value, by);
 }
 
-void BoingeyControlls::buy(const UpgradeRow& row) { send(addressee::kKeeper, row.charge); }
+// The keeper takes the price; with every level bought nothing is asked of it.
+void BoingeyControlls::buy(const UpgradeRow& row) {
+  if (open_sale(this->*row.bought >= kLevels)) send(addressee::kKeeper, row.charge);
+}
 
 void BoingeyControlls::raise_bought(const UpgradeRow& row) {
   this->*row.bought = saturating_add(this->*row.bought, 1);

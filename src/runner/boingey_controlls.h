@@ -55,6 +55,8 @@ class BoingeyControlls final : public Component {
   void JumpUp();
 
  private:
+  // The "Ground" contacts begun and not yet ended.
+  int ground_contacts_ = 0;
   void load_bought(const UpgradeRow& row);
   void step_level(const UpgradeRow& row, std::int32_t by);
   void buy(const UpgradeRow& row);

@@ -32,6 +32,9 @@ class Services {
   // Seconds: the frame time scaled by the time scale, or the fixed step during a physics step.
   virtual float delta_time() const = 0;
   virtual float fixed_step() const = 0;
+  // Seconds: the frame's own time, whatever the time scale (a count that runs while the world is
+  // frozen).
+  virtual float frame_time() const = 0;
   virtual float time_scale() const = 0;
   virtual void set_time_scale(float scale) = 0;
 

@@ -6,13 +6,18 @@
 // Serves the folder on 127.0.0.1, then: the page loads and its first frame shows the title, filling
 // the screen to its edges with the HUD at its corners; a tap on Play starts a run, wakes the sound
 // and takes the page full screen; a hold makes the hero jump; a coin is paid and stored in IndexedDB, in the store's own
-// format; the back gesture pauses the run and resumes it; the page hidden pauses it at once; held
+// format; the back gesture pauses the run and resumes it through a count; the page hidden pauses it at once; held
 // upright the phone shows "Turn your phone"; a notch moves the HUD clear of it; a 4:3 tablet is
 // filled too; a reload shows the coin; in the shop a tap on the code field focuses the page's own
 // text field (for the phone's keyboard), a promo code typed there grants its coins, and the page
-// never scrolls; the site is installable, and with the server stopped it still starts, from its
+// never scrolls; every button of the shop's and the wardrobe's pages is a finger's size, and no
+// text on them too small to read, prices are grey where the coins do not reach them, and the
+// wardrobe opens on the page of the skin worn; the site is installable, and with the server stopped it still starts, from its
 // service worker; a new build replaces the old one; a new browser on the
 // same profile shows the coin; once the game's code has failed, the stored store stays as it
+// was; two tabs play one at a time and neither loses the other's coins, with Web Locks and
+// without; the storage full is told and the coins are saved once there is room; damaged and
+// foreign records are told or left alone; a failed or slow read leaves the stored record as it
 // was. The game is seen through the page's probe (Module.boingyProbe) and
 // the store through IndexedDB. Screenshots and the figures of the run go to OUT-FOLDER (default:
 // SITE-FOLDER/../test). Ends with the line "N passed, N failed"; exits 1 when any check failed.
@@ -48,12 +53,19 @@ function stop(server) {
   });
 }
 
-async function openPage(browser, url, problems) {
+// A new phone page of `browser` whose errors go to `problems`.
+async function watchedPage(browser, problems) {
   const page = await phonePage(browser);
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    // A page of the site without its own icon (the one the tests plant records from) asks for /favicon.ico.
+    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(`console: ${message.text()}`);
   });
+  return page;
+}
+
+async function openPage(browser, url, problems) {
+  const page = await watchedPage(browser, problems);
   await page.goto(url, { waitUntil: 'load' });
   await firstFrame(page);
   return page;
@@ -302,7 +314,7 @@ async function typeAPromoCode(page, coins) {
   if (!check(shown, 'a tap on Shop shows the code field')) throw new Error('no code field');
   const before = await typingState(page);
   const rect = shown.rect;
-  const scale = rect[3] / 54;  // CSS pixels per logical pixel: the field is 54 tall in the scene
+  const scale = rect[3] / 82;  // CSS pixels per logical pixel: the field is 82 tall in the scene
 
   await tap(...centre(rect));
   let state = await typingState(page);
@@ -368,7 +380,8 @@ async function typeAPromoCode(page, coins) {
   check(stored, 'the granted coins are stored');
   if (granted) coins += grant;
 
-  // Each way the typing ends: Enter (the keyboard's "done") presses nothing else; a tap elsewhere;
+  // Each way the typing ends: Enter (the keyboard's "done"), which submits the code (here one that
+  // gives nothing); a tap elsewhere;
   // the keyboard closed (Android's back closes it first); the back gesture, which only ends it.
   const ends = [
     ['Enter', () => page.keyboard.press('Enter')],
@@ -405,6 +418,280 @@ async function typeAPromoCode(page, coins) {
     `canvas at ${rectText(state.canvas)}, ${state.scrolled ? 'scrolled' : 'not scrolled'}, scale ${state.scale}`);
   await cdp.detach();
   return coins;
+}
+
+// The stored coins (null while nothing is stored), and a wait until they are `coins`.
+async function storedCoinsNow(page) {
+  const bytes = await storedFile(page);
+  return bytes ? storedCoins(bytes, out).coins : null;
+}
+const storedBecomes = (page, coins, ms = 5000) => until('the stored coins', async () => (await storedCoinsNow(page)) === coins, ms);
+
+// The text of the page's element #id while it is shown, else null.
+const shownText = (page, id) => quietly(page, (i) => {
+  const e = document.getElementById(i);
+  return e && getComputedStyle(e).display !== 'none' ? e.textContent : null;
+}, id);
+
+// A coin more than `coins` in the game of `page`: the hero is sent running (Play on the title,
+// Resume in a pause, OK after a run) until he picks one up. The game's coins then, or null.
+async function earnACoin(page, coins) {
+  return until('a coin', async () => {
+    const seen = await probe(page, ['ResumeButton', 'PlayButton', 'OkkButton']);
+    if (seen.coins > coins) return seen.coins;
+    const button = ['ResumeButton', 'PlayButton', 'OkkButton'].map((name) => seen.objects[name]).find((b) => b && b.visible && b.rect);
+    if (button) await page.touchscreen.tap(...centre(button.rect));
+    return null;
+  }, 30000, 300);
+}
+
+// The page's IndexedDB records of the store's database, { key: record }, after `put` (key to record)
+// has been written. Bytes are written and read as { bytes: [...] }, dates as { date: ISO text }.
+function records(page, put = {}) {
+  return quietly(page, ([database, put]) => new Promise((resolve, reject) => {
+    const revive = (v) => {
+      if (!v || typeof v !== 'object') return v;
+      if (Array.isArray(v.bytes)) return new Uint8Array(v.bytes);
+      if (v.date) return new Date(v.date);
+      return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, revive(x)]));
+    };
+    const describe = (v) => {
+      if (ArrayBuffer.isView(v)) return { bytes: Array.from(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) };
+      if (v instanceof Date) return { date: v.toISOString() };
+      if (!v || typeof v !== 'object') return v;
+      return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, describe(x)]));
+    };
+    const request = indexedDB.open(database);
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const t = db.transaction('FILE_DATA', 'readwrite');
+      const store = t.objectStore('FILE_DATA');
+      for (const [key, value] of Object.entries(put)) store.put(revive(value), key);
+      const all = {};
+      store.openCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        all[cursor.key] = describe(cursor.value);
+        cursor.continue();
+      };
+      t.oncomplete = () => {
+        db.close();
+        resolve(all);
+      };
+      t.onabort = () => reject(t.error);
+    };
+  }), [storeDatabase, put]);
+}
+const setAsideKeys = (all) => Object.keys(all).filter((key) => key.startsWith(`${storeRecord}.broken-`));
+const bytesOf = (text) => ({ bytes: [...Buffer.from(text)] });
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+// Two tabs on one address: the second waits ("Boingy is open in another tab") until its "Play
+// here" takes over; the first is told at once and writes nothing more; neither loses the other's
+// coins. Returns the coins stored at the end.
+async function twoTabs(browser, url, problems, coins) {
+  const first = await openPage(browser, url, problems);
+  const second = await watchedPage(browser, problems);  // in front: the first tab is hidden
+  await second.goto(url, { waitUntil: 'load' });
+  const waiting = await until('the second tab\'s panel', () => shownText(second, 'elsewhere'), 5000);
+  const started = await quietly(second, () => window.boingyFirstFrameMs !== undefined);
+  await second.screenshot({ path: path.join(out, 'phone-elsewhere.png') });
+  check(waiting && waiting.includes('Boingy is open in another tab') && !started,
+    'a second tab on the address says "Boingy is open in another tab", with "Play here", and waits', waiting || (started ? 'it started' : 'nothing shown'));
+  await first.bringToFront();
+  const firstCoins = await earnACoin(first, coins);
+  check(firstCoins && await storedBecomes(first, firstCoins), 'the first tab plays on and stores its coins meanwhile', `${firstCoins}`);
+
+  await second.bringToFront();
+  const button = await quietly(second, () => {
+    const r = document.querySelector('#elsewhere button').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height];
+  });
+  await second.touchscreen.tap(...centre(button));
+  const took = await firstFrame(second).then(() => true, () => false);
+  let seen = took && await probe(second, []);
+  check(took && seen.coins === firstCoins, '"Play here" takes over: the second tab starts with every coin the first one stored',
+    took ? `${seen.coins} of ${firstCoins}` : 'no first frame');
+  const told = await until('the first tab told', () => shownText(first, 'elsewhere'), 3000);
+  check(told && told.includes('stopped saving'), 'the tab taken over says at once, on its screen, that it has stopped saving', told || 'nothing shown');
+  const secondCoins = await earnACoin(second, seen ? seen.coins : coins);
+  check(secondCoins && await storedBecomes(second, secondCoins), 'the second tab stores its coins', `${secondCoins}`);
+
+  // The first tab shown again and hidden writes nothing over them; its own "Play here" takes the
+  // progress back, with the second tab's coins, and the second is told.
+  await first.bringToFront();
+  await sleep(300);
+  await second.bringToFront();
+  await sleep(300);
+  const kept = await storedCoinsNow(second);
+  check(kept === secondCoins, 'the tab taken over, shown and hidden, writes nothing over the other tab\'s coins',
+    `${kept} stored, ${secondCoins} earned in the second tab`);
+  await first.bringToFront();
+  const back = await quietly(first, () => {
+    const r = document.querySelector('#elsewhere button').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height];
+  });
+  await first.touchscreen.tap(...centre(back));
+  const again = await until('the first tab again', () => quietly(first, () => window.boingyFirstFrameMs !== undefined).catch(() => false), 10000);
+  seen = again && await probe(first, []);
+  const toldSecond = await until('the second tab told', () => shownText(second, 'elsewhere'), 3000);
+  check(again && seen.coins === secondCoins && toldSecond, 'its own "Play here" takes the progress back, with the other tab\'s coins, and the other tab is told',
+    `${again ? `${seen.coins} of ${secondCoins}` : 'no first frame'}; the second tab ${toldSecond ? 'told' : 'not told'}`);
+  await second.close();
+  return { page: first, coins: (await storedCoinsNow(first)) };
+}
+
+// Without Web Locks the newest tab plays; a tab that has not heard of it (here without a
+// BroadcastChannel either) and then stores a coin is refused by the owner record, and says so.
+// Returns the coins stored at the end.
+async function twoTabsWithoutLocks(browser, url, problems, coins) {
+  const without = (page, channel) => page.evaluateOnNewDocument((keepChannel) => {
+    Object.defineProperty(Navigator.prototype, 'locks', { value: undefined, configurable: true });
+    if (!keepChannel) window.BroadcastChannel = undefined;
+  }, channel);
+  const old = await watchedPage(browser, problems);
+  await without(old, false);
+  await old.goto(url, { waitUntil: 'load' });
+  await firstFrame(old);
+  const newer = await watchedPage(browser, problems);
+  await without(newer, true);
+  await newer.goto(url, { waitUntil: 'load' });
+  const started = await firstFrame(newer).then(() => true, () => false);
+  await old.bringToFront();
+  const refused = await earnACoin(old, coins);
+  const told = await until('the old tab told', () => shownText(old, 'elsewhere'), 3000);
+  const kept = await storedCoinsNow(old);
+  check(started && refused && told && kept === coins,
+    'without Web Locks the newest tab plays at once, and a coin the older one then earns is not written over its progress, which it says',
+    `${started ? 'started' : 'no first frame'}; ${refused} coins in the older tab, ${kept} stored; ${told ? 'told' : 'not told'}`);
+  await old.close();
+  await newer.bringToFront();
+  const earned = await earnACoin(newer, coins);
+  check(earned && await storedBecomes(newer, earned), 'the newest tab stores its coins', `${earned}`);
+  await newer.close();
+  return earned || coins;
+}
+
+// The storage full (the test stands in for it: the store's record refused as over quota): the
+// player is told on the screen, the last whole store stays, and the game saves by itself once
+// there is room again. Returns the coins stored then.
+async function storageFull(page, coins) {
+  await quietly(page, (key) => {
+    const put = IDBObjectStore.prototype.put;
+    window.boingyTestFull = true;
+    IDBObjectStore.prototype.put = function (value, k) {
+      if (window.boingyTestFull && k === key) throw new DOMException('the test has filled the storage', 'QuotaExceededError');
+      return put.call(this, value, k);
+    };
+  }, storeRecord);
+  const unsaved = await earnACoin(page, coins);
+  const told = await until('the notice', async () => {
+    const text = await shownText(page, 'notice');
+    return text && text.includes('cannot be saved') ? text : null;
+  }, 5000);
+  await page.screenshot({ path: path.join(out, 'phone-storage-full.png') });
+  check(unsaved && told, 'with the storage full the player is told on the screen that progress cannot be saved', told || 'no notice');
+  const more = await earnACoin(page, unsaved || coins);
+  const bytes = await storedFile(page);
+  const whole = bytes && storedCoins(bytes, out);
+  check(more && whole && whole.coins === coins && whole.integrity === 'ok', 'while it is full, the last whole store stays as it was',
+    `${more} coins in the game, ${whole ? `${whole.coins} stored, integrity ${whole.integrity}` : 'nothing stored'}`);
+  await quietly(page, () => { window.boingyTestFull = false; });
+  const saved = await until('the save', async () => {
+    const game = (await probe(page, [])).coins;
+    return game > coins && (await storedCoinsNow(page)) === game ? game : null;
+  }, 10000);
+  const after = await shownText(page, 'notice');
+  check(saved && !after, 'with room again the game saves by itself, every coin, and the notice goes', `${saved} stored; notice ${after ? 'still shown' : 'gone'}`);
+  return saved || coins;
+}
+
+// A shop for a finger: on each page of the shop and the wardrobe every button the page shows is at
+// least 44x44 CSS pixels and no label's text is under 11 CSS pixels. Goes through the pages by
+// tapping their buttons where they are drawn; starts and ends on the title. Returns the smallest
+// button and text seen, for the figures.
+// Taps a button where it is drawn, once it is.
+async function tapOnButton(page, name) {
+  const seen = await until(`the button ${name}`, async () => {
+    const s = await probe(page, [name]);
+    return s.objects[name] && s.objects[name].visible && s.objects[name].rect ? s : null;
+  }, 3000);
+  if (!seen) throw new Error(`no ${name} to tap`);
+  await page.touchscreen.tap(...centre(seen.objects[name].rect));
+}
+
+async function fingerSizes(page) {
+  const tapOn = (name) => tapOnButton(page, name);
+  // Each page: the buttons that lead to it, from the title, and the object that shows it is open.
+  const pages = [
+    ['the shop', ['ShopButton'], 'ShopPage'],
+    ['the offers', ['OffersButton'], 'OffersPage'],
+    ['the size page', ['OffersBack', 'SizeButton'], 'SizePage'],
+    ['the speed and jump page', ['SizeBack', 'UpgradesButton'], 'UpgradesPage'],
+    ['the castle page', ['UpgradesBack', 'CastleButton'], 'CastlePage'],
+    ['the wardrobe, page 1', ['CastleBack', 'ShopBack', 'WardrobeButton'], 'WardrobePage'],
+    ['the wardrobe, page 2', ['WardrobeNext1'], 'WardrobePage2'],
+    ['the wardrobe, page 3', ['WardrobeNext2'], 'WardrobePage3'],
+  ];
+  let smallest = { button: null, text: null };
+  for (const [what, taps, shows] of pages) {
+    for (const name of taps) await tapOn(name);
+    const open = await until(what, async () => ((await probe(page, [shows])).objects[shows].visible ? true : null), 3000);
+    await sleep(100);  // a frame drawn with the page open
+    const shown = await quietly(page, () => Module.boingyShown());
+    await page.screenshot({ path: path.join(out, `phone-${shows}.png`) });
+    const small = shown.buttons.filter((b) => b.rect[2] < 44 || b.rect[3] < 44);
+    const tiny = shown.labels.filter((l) => l.size < 11);
+    for (const b of shown.buttons) {
+      if (!smallest.button || Math.min(b.rect[2], b.rect[3]) < Math.min(smallest.button.rect[2], smallest.button.rect[3])) smallest.button = b;
+    }
+    for (const l of shown.labels) if (!smallest.text || l.size < smallest.text.size) smallest.text = l;
+    if (shows === 'OffersPage') {
+      // The prices: green (drawn over the grey) exactly where the player has the coins.
+      const coins = (await probe(page, [])).coins;
+      const priced = (name) => shown.labels.filter((l) => l.name === name && /^\d+$/.test(l.text)).map((l) => Number(l.text));
+      const green = priced('Affordable');
+      const grey = priced('Dear');
+      check(green.length > 0 && green.length < grey.length && green.every((c) => c <= coins) &&
+        green.length === grey.filter((c) => c <= coins).length,
+      'the offers\' prices are green where the player has the coins, grey where not',
+      `${coins} coins; green ${green.join(' ')}; grey ${grey.filter((c) => c > coins).join(' ')}`);
+    }
+    check(open && shown.buttons.length > 2 && small.length === 0 && tiny.length === 0,
+      `on ${what} every button is at least 44x44 CSS pixels and no text under 11`,
+      `${shown.buttons.length} buttons, ${shown.labels.length} labels` +
+      (small.length ? `; too small: ${small.map((b) => `${b.name} ${b.rect[2].toFixed(0)}x${b.rect[3].toFixed(0)}`).join(', ')}` : '') +
+      (tiny.length ? `; text too small: ${tiny.map((l) => `${l.name} "${l.text}" ${l.size.toFixed(1)} px`).join(', ')}` : ''));
+  }
+  await tapOn('WardrobeBack');
+  const home = await until('the title', async () => ((await probe(page, ['PlayButton'])).objects.PlayButton.visible ? true : null), 3000);
+  if (!home) throw new Error('the wardrobe did not go back to the title');
+  const b = smallest.button;
+  console.log(`touch targets: the smallest button ${b.name} ${b.rect[2].toFixed(1)}x${b.rect[3].toFixed(1)} CSS px; ` +
+    `the smallest text ${smallest.text.name} "${smallest.text.text}" ${smallest.text.size.toFixed(1)} CSS px`);
+  return smallest;
+}
+
+// The wardrobe opens on the page of the skin worn: a skin of its last page bought (the bread, 100
+// coins) and put on, the wardrobe left and opened again shows that page. Starts and ends on the
+// title; returns the coins left.
+async function wardrobeOnTheWornPage(page, coins) {
+  const tap = (name) => tapOnButton(page, name);
+  for (const name of ['ShopButton', 'OffersButton', 'BuyDay10a']) await tap(name);
+  const bought = await until('the purchase', async () => ((await probe(page, [])).coins === coins - 100 ? true : null), 3000);
+  for (const name of ['OffersBack', 'ShopBack', 'WardrobeButton', 'WardrobeNext1', 'WardrobeNext2', 'SwitchBreadBoingy', 'WardrobeBack',
+    'WardrobeButton']) await tap(name);
+  const seen = await until('the wardrobe', async () => {
+    const s = await probe(page, ['WardrobePage', 'WardrobePage3', 'BreadBoingyC']);
+    return s.objects.WardrobePage.visible ? s : null;
+  }, 3000);
+  check(bought && seen && seen.objects.WardrobePage3.visible && seen.objects.BreadBoingyC.visible,
+    'the wardrobe opens again on the page of the skin worn',
+    `${bought ? 'bought' : 'not bought'}; ${seen && seen.objects.WardrobePage3.visible ? 'on page 3' : 'not on page 3'}`);
+  await tap('WardrobeBack');
+  await until('the title', async () => ((await probe(page, ['PlayButton'])).objects.PlayButton.visible ? true : null), 3000);
+  return bought ? coins - 100 : coins;
 }
 
 async function main() {
@@ -518,16 +805,25 @@ async function main() {
     check(stored, 'IndexedDB holds the store with the coins, a sound SQLite file in rollback-journal mode',
       stored ? `${stored.coins} coins, integrity ${stored.integrity}, journal ${stored.journal}` : 'not found');
     check(stored && stored.integrity === 'ok' && stored.journal === 'delete', 'the stored file is whole and self-contained');
+    // Not only a visit's first commit: the next coin is stored too.
+    const another = await earnACoin(page, coins);
+    check(another && await storedBecomes(page, another), 'a second coin in the same visit is stored too', `${another} coins`);
+    if (another) coins = another;
 
-    // ---- the back gesture is Esc: it pauses the run, and again resumes it ----
+    // ---- the back gesture is Esc: it pauses the run, and again resumes it through the 3-2-1 ----
     const paused = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale === 0 && s.objects.PauseScreen.visible ? s : null));
+    const counting = () => probe(page, ['PauseScreen', 'ResumeCount'])
+      .then((s) => (s.timeScale === 0 && !s.objects.PauseScreen.visible && s.objects.ResumeCount.visible ? s : null));
     const running = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale > 0 && !s.objects.PauseScreen.visible ? s : null));
     await quietly(page, () => history.back());
     const backPaused = await until('the pause', paused, 3000);
     await quietly(page, () => history.back());
-    const backResumed = await until('the run again', running, 3000);
-    check(backPaused && backResumed && page.url() === url, 'the back gesture pauses the run, and a second one resumes it, on the same page',
-      `${backPaused ? 'paused' : 'not paused'}, then ${backResumed ? 'running' : 'not running'}, at ${page.url()}`);
+    const backCounting = await until('the count', counting, 1000);
+    const backResumed = await until('the run again', running, 6000);
+    check(backPaused && backCounting && backResumed && page.url() === url,
+      'the back gesture pauses the run, and a second one resumes it after the count, on the same page',
+      `${backPaused ? 'paused' : 'not paused'}, then ${backCounting ? 'counting' : 'no count'}, ` +
+      `then ${backResumed ? 'running' : 'not running'}, at ${page.url()}`);
 
     // ---- the page hidden (another tab in front) pauses the run at once, with no frame drawn ----
     const other = await browser.newPage();
@@ -595,6 +891,8 @@ async function main() {
     await page.setViewport(phone);
 
     // ---- a reload shows the coins ----
+    // Those the run paid until it was paused (by the page hidden) included.
+    coins = (await probe(page, [])).coins;
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
     seen = await probe(page, []);
@@ -607,6 +905,10 @@ async function main() {
 
     // ---- the phone's keyboard: a promo code typed into the shop's code field ----
     coins = await typeAPromoCode(page, coins);
+
+    // ---- the shop and the wardrobe for a finger ----
+    await fingerSizes(page);
+    coins = await wardrobeOnTheWornPage(page, coins);
 
     // ---- installable, and then playable with the network off ----
     const worker = await until('the service worker', () => quietly(page, async () => {
@@ -658,6 +960,18 @@ async function main() {
     await firstFrame(page);
     const next = await quietly(page, () => !!document.querySelector('meta[name=boingy-build]'));
     check(swapped && next, 'a new build replaces the old cache, and the next visit shows it', swapped ? swapped.join(', ') : 'the old cache stayed');
+
+    // The sound button on the title turns the sound off, and the page's local storage keeps it
+    // for the next visit.
+    const soundButton = (await probe(page, ['TitleSound'])).objects.TitleSound;
+    if (soundButton && soundButton.rect) {
+      await page.touchscreen.tap(soundButton.rect[0] + soundButton.rect[2] / 2, soundButton.rect[1] + soundButton.rect[3] / 2);
+    }
+    const keptSound = await until('the sound setting kept', () => quietly(page, () => {
+      const text = localStorage.getItem('boingy-player');
+      return text && text.includes('sound = false') ? text : null;
+    }), 5000);
+    check(!!keptSound, 'the sound button turns the sound off and the local storage keeps it', JSON.stringify(keptSound));
     await browser.close();
 
     browser = await launch(profile);
@@ -679,6 +993,110 @@ async function main() {
     const keptCoins = kept ? storedCoins(kept, out).coins : null;
     check(more && keptCoins === coins, 'after the game\'s code has failed, IndexedDB keeps the store as it last was',
       `${more ? more.coins : '-'} coins in the game, ${keptCoins} stored`);
+
+    await page.close();
+
+    // ---- two tabs on one address; then the storage full ----
+    let tab;
+    ({ page: tab, coins } = await twoTabs(browser, url, problems, coins));
+    coins = await storageFull(tab, coins);
+    await tab.close();
+    coins = await twoTabsWithoutLocks(browser, url, problems, coins);
+
+    // ---- damaged and foreign records: only the store's own record is read, the rest is left ----
+    // A page of the site without the game, to plant records with.
+    const planter = await watchedPage(browser, problems);
+    await planter.goto(`${url}manifest.webmanifest`, { waitUntil: 'load' });
+    const now = { date: new Date().toISOString() };
+    const held = await records(planter);
+    const foreign = {
+      '/progress/../assets/scenes/main.json': { timestamp: now, mode: 33188, contents: bytesOf('{"objects": []}') },
+      'a stray record': { note: 'not the game\'s' },
+      '/progress/no-contents': { timestamp: now, mode: 33188 },
+    };
+    const setAside = {
+      '/progress/progress.db.broken-20260101-000000': { timestamp: now, mode: 33188, contents: bytesOf('one') },
+      '/progress/progress.db.broken-20260102-000000': { timestamp: now, mode: 33188, contents: bytesOf('two') },
+    };
+    await records(planter, { ...foreign, ...setAside, [storeRecord]: { ...held[storeRecord], timestamp: 'not a date' } });
+    let game = await watchedPage(browser, problems);
+    await game.goto(url, { waitUntil: 'load' });
+    let started = await firstFrame(game).then(() => true, () => false);
+    seen = started && await probe(game, ['PlayButton']);
+    const onTitle = started && seen.objects.PlayButton && seen.objects.PlayButton.visible;
+    check(onTitle && seen.coins === coins && !(await shownText(game, 'notice')),
+      'a stored record with a timestamp that is not a date, stray records and a key outside the folder: the game\'s own scene and the coins',
+      started ? `${seen.coins} of ${coins}, Play ${onTitle ? 'shown' : 'not shown'}` : 'no first frame');
+    const oneMore = started && await earnACoin(game, coins);
+    check(oneMore && await storedBecomes(game, oneMore), 'such a store is saved again', `${oneMore}`);
+    let all = await records(game);
+    check(Object.entries(foreign).every(([key, record]) => same(all[key], record)) && same(setAsideKeys(all), ['/progress/progress.db.broken-20260102-000000']),
+      'the other records are left as they were, and of the stores set aside only the latest is kept', setAsideKeys(all).join(', '));
+    if (oneMore) coins = oneMore;
+    await game.close();
+
+    // A damaged store is set aside (the one kept set aside), the player is told, and play starts afresh.
+    const damaged = [
+      ['a record without its file', { timestamp: now, mode: 33188 }, 'damaged'],
+      ['a file that is not a store', { timestamp: now, mode: 33188, contents: bytesOf('not a progress store') }, 'not a valid preference store'],
+    ];
+    for (const [what, record, says] of damaged) {
+      await records(planter, { [storeRecord]: record });
+      game = await openPage(browser, url, problems);
+      const told = await shownText(game, 'notice');
+      seen = await probe(game, []);
+      await planter.bringToFront();
+      await game.bringToFront();
+      const saved = await until('the fresh store', async () => {
+        const now2 = await records(game);
+        return now2[storeRecord] && now2[storeRecord].contents && setAsideKeys(now2).length === 1 ? now2 : null;
+      }, 5000);
+      const aside = saved && saved[setAsideKeys(saved)[0]];
+      const fresh = saved && storedCoins(Buffer.from(saved[storeRecord].contents.bytes), out);
+      check(told && told.includes(says) && seen.coins === 0 && fresh && fresh.integrity === 'ok' && aside &&
+        same(aside.contents, record.contents),
+      `${what}: the player is told on the screen, play starts afresh, and it is the one store kept set aside`,
+      `"${told}"; ${seen.coins} coins; ${saved ? setAsideKeys(saved).join(', ') : 'not saved'}`);
+      await game.close();
+    }
+
+    // ---- a read of the stored progress that fails, or is slow, and the page hidden meanwhile ----
+    const reads = [['fails'], ['is slow']];
+    for (const [how] of reads) {
+      const before = await storedFile(planter);
+      game = await watchedPage(browser, problems);
+      await game.evaluateOnNewDocument((way) => {
+        const open = IDBFactory.prototype.open;
+        let first = true;
+        IDBFactory.prototype.open = function (...args) {
+          if (!first) return open.apply(this, args);
+          first = false;
+          if (way === 'fails') throw new DOMException('the test refuses the read', 'UnknownError');
+          // Slow: the request answers three seconds late.
+          const factory = this;
+          const standIn = {};
+          setTimeout(() => {
+            const real = open.apply(factory, args);
+            for (const name of ['onupgradeneeded', 'onsuccess', 'onerror', 'onblocked']) real[name] = (event) => standIn[name] && standIn[name](event);
+          }, 3000);
+          return standIn;
+        };
+      }, how);
+      await game.goto(url, { waitUntil: 'load' });
+      await planter.bringToFront();
+      await sleep(300);
+      await game.bringToFront();
+      started = await firstFrame(game).then(() => true, () => false);
+      const told = started && await shownText(game, 'notice');
+      const earned = started && how === 'fails' ? await earnACoin(game, 0) : true;
+      await planter.bringToFront();
+      await sleep(500);
+      const after = await storedFile(planter);
+      check(started && before && after && before.equals(after) && earned && (how === 'fails' ? told && told.includes('cannot be read') : !told),
+        `a read that ${how}, then the page hidden: the stored record stays as it was${how === 'fails' ? ', and the player is told that nothing is saved' : ''}`,
+        `${started ? 'started' : 'no first frame'}; ${before && after && before.equals(after) ? 'unchanged' : 'changed'}; notice: ${told || 'none'}`);
+      await game.close();
+    }
 
     check(problems.length === 0, 'no page errors', problems.join('; '));
     const figures = figuresOf(firstFrameMs, frameWork, heapBytes);

@@ -23,6 +23,8 @@ EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); 
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
 EM_JS(void, game_started, (), { Module["boingyStarted"](); })
 EM_JS(void, first_frame_drawn, (), { Module["boingyFirstFrameDrawn"](); })
+// A phone or a tablet: its pointer is a finger until a mouse says otherwise.
+EM_JS(int, touch_screen, (), { return (matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0) ? 1 : 0; })
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
@@ -172,6 +174,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
   return answer.c_str();
 }
 
+// What the last frame showed that a finger presses or an eye reads (web/pre.js: Module.boingyShown):
+// {"buttons": [{"name", "rect"}], "labels": [{"name", "text", "size"}]}, rects in CSS pixels and
+// each label's font size in CSS pixels; "null" before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_shown() {
+  static std::string answer;
+  if (running == nullptr) return "null";
+  nlohmann::json buttons = nlohmann::json::array();
+  nlohmann::json labels = nlohmann::json::array();
+  for (const Game::ShownItem& item : running->game().shown_items()) {
+    const std::string& name = item.object->id().empty() ? item.object->name() : item.object->id();
+    if (item.pressable) buttons.push_back({{"name", name}, {"rect", {item.rect.x, item.rect.y, item.rect.w, item.rect.h}}});
+    if (item.text_size > 0) labels.push_back({{"name", name}, {"text", item.object->text_label()->text}, {"size", item.text_size}});
+  }
+  answer = nlohmann::json{{"buttons", buttons}, {"labels", labels}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return answer.c_str();
+}
+
 int play(const PlayOptions& options, const Registry& registry) {
   PlayOptions web = options;
   // The page copies the store's folder to IndexedDB after each commit: the journal in memory
@@ -192,6 +211,7 @@ int play(const PlayOptions& options, const Registry& registry) {
   // The browser calls back after this function and main have returned, which is why the session
   // is on the heap; it is deleted when the player quits. 0 frames a second: at the display's rate.
   running = session.release();
+  running->scene().set_touch_pointer(touch_screen() != 0);
   game_started();
   emscripten_set_main_loop_arg(run_frame, running, 0, 0);
   return 0;

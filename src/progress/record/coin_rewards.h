@@ -11,6 +11,12 @@ struct CoinReward {
   std::int32_t coins;
 };
 
+// The pickups: a coin, and a bonus zone's star. Each also counts for the play counter.
+inline constexpr std::array<CoinReward, 2> kPickupRewards{{
+    {"Coin", 1},
+    {"Bonus", 2},
+}};
+
 // The finish zone of floor N of either course sends the N-th message. The steps are uneven on
 // purpose (floor 6 pays 8, floor 9 pays 15), and the first is spelled out.
 inline constexpr std::array<CoinReward, 9> kFloorRewards{{

@@ -1,7 +1,10 @@
 #include "shop/offers/offers.h"
 
+#include <algorithm>
+
 #include "scene/addressees.h"
 #include "scene/object.h"
+#include "scene/sale.h"
 #include "shop/offers/purchases.h"
 
 namespace boingy {
@@ -42,10 +45,9 @@ void Offers::describe(Describe<Offers>& d) {
 }
 
 void Offers::buy(const Purchase& offer, Record& record, Wardrobe& wardrobe, Services& services) {
-  if (offer.price) {
-    if (record.coins < *offer.price) return;
-    record.coins -= *offer.price;
-  }
+  const bool owned_in_full =
+      std::all_of(offer.raises.begin(), offer.raises.end(), [&](const Raise& raise) { return record.*raise.counter >= 1; });
+  if (!open_sale(owned_in_full, &record.coins, offer.price)) return;
   for (const Raise& raise : offer.raises) record.*raise.counter = saturating_add(record.*raise.counter, raise.by);
   (this->*offer.buy_button)->hide();
   if (offer.switch_button != nullptr) (wardrobe.*offer.switch_button)->show();

@@ -2,6 +2,7 @@
 
 #include "scene/addressees.h"
 #include "scene/object.h"
+#include "scene/sale.h"
 #include "shop/stored_field.h"
 
 namespace boingy {
@@ -9,6 +10,8 @@ namespace boingy {
 namespace {
 constexpr std::int32_t kSizeUpgradePrice = 1000;
 constexpr std::int32_t kCastlePrice = 800;
+// The size steps a player can own of each kind: the signs go two steps either way.
+constexpr std::int32_t kSizeSteps = 2;
 }  // namespace
 
 void SizeAndCastle::describe(Describe<SizeAndCastle>& d) {
@@ -44,15 +47,13 @@ void SizeAndCastle::step_size(Record& record, std::int32_t Record::*undone, std:
 }
 
 void SizeAndCastle::buy_size_upgrade(Record& record, std::int32_t Record::*upgrades, Store& store) {
-  if (record.coins < kSizeUpgradePrice) return;
-  record.coins -= kSizeUpgradePrice;
+  if (!open_sale(record.*upgrades >= kSizeSteps, &record.coins, kSizeUpgradePrice)) return;
   record.*upgrades = saturating_add(record.*upgrades, 1);
   store_paid(record, upgrades, store);
 }
 
 void SizeAndCastle::buy_castle(Record& record, Store& store) {
-  if (record.coins < kCastlePrice) return;
-  record.coins -= kCastlePrice;
+  if (!open_sale(record.CastleTheme >= 1, &record.coins, kCastlePrice)) return;
   record.CastleTheme = saturating_add(record.CastleTheme, 1);
   store_paid(record, &Record::CastleTheme, store);
 }
