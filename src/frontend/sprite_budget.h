@@ -16,7 +16,7 @@ inline constexpr double kRasterWatchEvery = 0.02;
 
 // Images a browser decodes at once: each holds its pixels until their texture is made, and a phone
 // has little memory to spare.
-inline constexpr int kBrowserDecodes = 2;
+inline constexpr int kBrowserDecodes = 1;
 
 // Sprites whose pixels may wait for their textures at once; the others' pixels are taken from the
 // rasterizer only as these are made.

@@ -32,39 +32,51 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     HEAPU8[at + text.length] = 0;
     done(ticket, 0, 0, 0, at);
   };
-  var url = null;
-  try {
-    var bytes = FS.readFile(UTF8ToString(path));
-    url = URL.createObjectURL(new Blob([bytes], {type : svg ? "image/svg+xml" : "image/png"}));
-  } catch (e) {
-    fail("cannot be read (" + e + ")");
-    return;
-  }
-  var image = new Image();
-  image.decoding = "async";
-  image.src = url;
-  image.decode()
-      .then(function () {
-        var w = image.naturalWidth;
-        var h = image.naturalHeight;
-        if (!(w > 0 && h > 0)) throw new Error("it has no size");
-        if (svg) {
-          var scale = Math.min(width / w, height / h);
-          w = Math.max(1, Math.round(w * scale));
-          h = Math.max(1, Math.round(h * scale));
-        }
-        var canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(w, h) : document.createElement("canvas");
-        canvas.width = w;
-        canvas.height = h;
-        var context = canvas.getContext("2d");
-        context.drawImage(image, 0, 0, w, h);
-        var pixels = context.getImageData(0, 0, w, h).data;
-        var at = _malloc(pixels.length);
-        HEAPU8.set(pixels, at);
-        done(ticket, at, w, h, 0);
-      })
-      .catch(function (e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
-      .finally(function () { URL.revokeObjectURL(url); });
+  // Each step in the page's idle time, between frames: an SVG is drawn on the page's own thread.
+  var idle = function (step) {
+    if (window.requestIdleCallback) window.requestIdleCallback(step, {timeout : 500});
+    else setTimeout(step, 0);
+  };
+  var file = UTF8ToString(path);
+  idle(function () {
+    var url = null;
+    try {
+      url = URL.createObjectURL(new Blob([FS.readFile(file)], {type : svg ? "image/svg+xml" : "image/png"}));
+    } catch (e) {
+      fail("cannot be read (" + e + ")");
+      return;
+    }
+    var image = new Image();
+    image.decoding = "async";
+    image.src = url;
+    image.decode()
+        .then(function () {
+          return new Promise(function (drawn) {
+            idle(function () {
+              var w = image.naturalWidth;
+              var h = image.naturalHeight;
+              if (!(w > 0 && h > 0)) throw new Error("it has no size");
+              if (svg) {
+                var scale = Math.min(width / w, height / h);
+                w = Math.max(1, Math.round(w * scale));
+                h = Math.max(1, Math.round(h * scale));
+              }
+              var canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(w, h) : document.createElement("canvas");
+              canvas.width = w;
+              canvas.height = h;
+              var context = canvas.getContext("2d");
+              context.drawImage(image, 0, 0, w, h);
+              var pixels = context.getImageData(0, 0, w, h).data;
+              var at = _malloc(pixels.length);
+              HEAPU8.set(pixels, at);
+              done(ticket, at, w, h, 0);
+              drawn();
+            });
+          });
+        })
+        .catch(function (e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
+        .finally(function () { URL.revokeObjectURL(url); });
+  });
 })
 
 // A transparent pixel takes the colour of its visible neighbours, so that the texture scaled by the
