@@ -147,6 +147,9 @@ int run_raster_worker(const char* kept_in) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() == 1) return 0;
   limit_address_space();
+  // Up: the game times a job from here, not from the start of a process still loading.
+  const unsigned char hello = 1;
+  if (!write_exactly(1, &hello, 1)) return 0;
   RasterCache cache(kept_in != nullptr && kept_in[0] != '\0' ? std::optional<fs::path>(kept_in) : std::nullopt,
                     RasterCache::Trim::kNo);
   for (;;) {
@@ -183,6 +186,7 @@ struct Rasterizer::Impl {
     pid_t pid = -1;
     int socket = -1;
     bool busy = false;
+    bool ready = false;  // it has said it is up: its job's time runs from then
     RasterJob job;
     double started = 0;
     std::vector<unsigned char> got;
@@ -246,6 +250,7 @@ struct Rasterizer::Impl {
     }
     w.pid = pid;
     w.socket = ends[0];
+    w.ready = false;
     return true;
   }
 
@@ -284,7 +289,13 @@ struct Rasterizer::Impl {
     for (;;) {
       const ssize_t n = ::recv(w.socket, buffer, sizeof buffer, MSG_DONTWAIT);
       if (n > 0) {
-        w.got.insert(w.got.end(), buffer, buffer + n);
+        const unsigned char* from = buffer;
+        if (!w.ready) {
+          w.ready = true;
+          w.started = now_seconds();
+          ++from;  // its hello
+        }
+        w.got.insert(w.got.end(), from, static_cast<const unsigned char*>(buffer) + n);
         if (answered(w)) return;
         continue;
       }
@@ -355,7 +366,9 @@ struct Rasterizer::Impl {
       if (!w.busy) continue;
       take_in(w);
       if (!w.busy) continue;
-      if (now - w.started > kRasterSeconds) {
+      if (!w.ready && now - w.started > kWorkerStartSeconds) {
+        fail(w, "cannot be rasterized: its rasterizer did not start");
+      } else if (w.ready && now - w.started > kRasterSeconds) {
         fail(w, "took more than " + std::to_string(static_cast<int>(kRasterSeconds)) + " s to rasterize; given up");
       } else if (resident_bytes(w.pid) > kRasterBytes) {
         fail(w, "needed more than " + std::to_string(kRasterBytes >> 20) + " MiB to rasterize; given up");

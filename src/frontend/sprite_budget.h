@@ -9,6 +9,9 @@ inline constexpr int kRasterWorkers = 3;
 // A sprite whose raster takes longer than this (seconds) is given up on: its worker is stopped and
 // its objects are drawn as shapes. The game's largest backdrop takes about 30 ms.
 inline constexpr double kRasterSeconds = 3.0;
+// A worker that has not said it is up this long after it was started (seconds) is taken for one
+// that cannot start: its job fails.
+inline constexpr double kWorkerStartSeconds = 30.0;
 // The most memory a worker may hold while it rasterizes (bytes resident); past it, the same.
 inline constexpr long long kRasterBytes = 384ll << 20;
 // How often a waiting caller looks at a busy worker's time and memory (seconds).
