@@ -34,6 +34,7 @@
 #include "frontend/labels.h"
 #include "frontend/painter.h"
 #include "frontend/sdl_handles.h"
+#include "frontend/rasterizer.h"
 #include "frontend/sprites.h"
 
 namespace {
@@ -48,6 +49,8 @@ constexpr int kRunningFrames = 50;
 // SDL for the whole run, headless.
 struct Sdl {
   Sdl() {
+    // The sprites' raster workers are the game's executable run again, not this benchmark's.
+    set_raster_worker_program(BOINGY_EXE);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) std::abort();
     IMG_Init(IMG_INIT_PNG);
@@ -114,7 +117,7 @@ class BareFrame {
     fill_over_black_ = background_.a != 255;
     whole_ = {screen.x, screen.y, screen.w, screen.h};
 
-    sprites_.prepare_shown(list_, projection, f.screen.scale);
+    sprites_.update_shown(list_, projection, f.screen.scale, 30);
     const std::vector<Drawable>& items = list_.items();
     bool veiled = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -221,7 +224,10 @@ class BareFrame {
   std::vector<Op> ops_;
 };
 
+// A frame as the game draws it: the sprites readied (all made before the first, see ready), then
+// drawn.
 void paint(Painter& painter, Frame& f) {
+  painter.prepare(*f.scene, f.screen, 0.002);
   painter.draw(*f.scene, f.screen, nullptr);
   SDL_RenderFlush(f.renderer.get());
 }
@@ -251,6 +257,7 @@ void BM_PaintFrame(benchmark::State& state) {
   Sdl sdl;
   Frame f;
   Painter painter(f.renderer.get(), *f.scene, f.fonts, f.screen);
+  painter.prepare_shown(*f.scene, f.screen, 30);
   for (auto _ : state) paint(painter, f);
 }
 
@@ -267,6 +274,7 @@ void BM_PaintOverBareSdl(benchmark::State& state) {
   Sdl sdl;
   Frame f;
   Painter painter(f.renderer.get(), *f.scene, f.fonts, f.screen);
+  painter.prepare_shown(*f.scene, f.screen, 30);
   BareFrame bare(f);
   if (!same_pixels(state, painter, bare, f)) return;
   double painted = 0, drawn = 0;

@@ -1,10 +1,12 @@
 // The game's frame as the window runs it, on SDL's dummy video driver (no display): events pushed
 // into SDL's queue go through the same path as the player's, the renderer's mapping of window
 // coordinates onto the logical screen included.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -556,15 +558,17 @@ TEST_F(GameFrame, APadJumpsWithAConfirmsWithAOnAMenuAndGoesBackWithB) {
   EXPECT_FALSE(scene_->pointer_held()) << "a pad pulled out lets go of what it held";
 }
 
-// A sprite that the first frame does not show is made in a frame after it, ahead of need, as frames
-// come one by one: when it is shown at last, its frame has nothing left to make.
+// A sprite that the first frame does not show is made ahead, away from the frames, and its texture
+// taken in by a frame after the first: when it is shown at last, its frame has nothing to make.
 TEST_F(GameFrame, ASpriteNotShownYetIsMadeAheadInTheFramesAfterTheFirst) {
   int making = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 2000 && !game_->sprites_settled(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(game_->frame());
     if (game_->prepared_sprites()) ++making;
   }
-  EXPECT_EQ(making, 1);
+  ASSERT_TRUE(game_->sprites_settled());
+  EXPECT_GE(making, 1);
   named("Later").show();
   ASSERT_TRUE(game_->frame());
   EXPECT_FALSE(game_->prepared_sprites());
@@ -572,17 +576,19 @@ TEST_F(GameFrame, ASpriteNotShownYetIsMadeAheadInTheFramesAfterTheFirst) {
 }
 
 // Where the platform gives sprites its idle time instead (the browser's between frames), the
-// frames make none ahead: prepare_sprites does, once there is a first frame to go by.
+// frames make no texture: prepare_sprites does, once there is a first frame to go by.
 TEST_F(GameFrame, SpritesMadeWhenIdleAreMadeByPrepareSpritesNotByTheFrames) {
   game_->set_sprites_when_idle(true);
-  game_->prepare_sprites(1.0);
-  int making = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(game_->frame());
-    if (game_->prepared_sprites()) ++making;
+    EXPECT_FALSE(game_->prepared_sprites());
   }
-  EXPECT_EQ(making, 0);
-  game_->prepare_sprites(1.0);
+  for (int i = 0; i < 2000 && !game_->sprites_settled(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    game_->prepare_sprites(1.0);
+  }
+  EXPECT_TRUE(game_->sprites_settled());
   named("Later").show();
   ASSERT_TRUE(game_->frame());
   EXPECT_FALSE(game_->prepared_sprites()) << "made ahead, not by the frame that shows it";

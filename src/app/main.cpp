@@ -13,6 +13,7 @@
 #include "platform/calendar.h"
 #if BOINGY_HAS_FRONTEND
 #include "frontend/play.h"
+#include "frontend/rasterizer.h"
 #include "frontend/screenshot.h"
 #endif
 
@@ -102,6 +103,10 @@ int check(const std::string& file, const Registry& registry) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if BOINGY_HAS_FRONTEND && !defined(__EMSCRIPTEN__)
+  // A worker process the game started to rasterize its sprites.
+  if (argc == 3 && std::strcmp(argv[1], frontend::kRasterWorkerFlag) == 0) return frontend::run_raster_worker(argv[2]);
+#endif
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("boingy");
   if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {

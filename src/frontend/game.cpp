@@ -4,26 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frontend/sprite_budget.h"
 #include "frontend/text_entry.h"
 
 namespace boingy::frontend {
 
 namespace {
-
-// Making sprites ahead of need fills a frame's work up to kFrameWork (seconds), well inside a 60 Hz
-// frame. A frame whose own work is past that makes none, unless kStarvedFrames frames in a row
-// have had no time for it: a renderer that is always slow then still makes its sprites in the
-// end, kLeastAhead at a time, but never beyond kMostWork in all, so that a frame that makes
-// sprites stays under 8 ms of work however slow the renderer (an SVG is made a row at a time, see
-// SpriteCache::prepare_ahead; a step that waits on the disk may take a few tenths of a millisecond
-// past its time). A single heavy frame (the tap that starts a run) so gets no more work on top. A
-// large SVG takes many frames: it is shown once complete. Where the platform has idle time of its
-// own between frames (PlayOptions::sprites_when_idle, the browser's), the sprites are made then
-// instead (prepare_sprites).
-constexpr double kFrameWork = 0.0015;
-constexpr double kLeastAhead = 0.0005;
-constexpr int kStarvedFrames = 3;
-constexpr double kMostWork = 0.0065;
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
 // its up, whatever letter the layout prints on it).
@@ -98,7 +84,6 @@ Game::~Game() {
 }
 
 bool Game::frame() {
-  const Uint64 begun = SDL_GetPerformanceCounter();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (!handle(event)) return false;
@@ -120,34 +105,29 @@ bool Game::frame() {
     if (due[i]) audio_.play(static_cast<Cue>(i));
   }
 
-  const std::uint64_t made = painter_.sprite_preparations();
+  const std::uint64_t made = painter_.sprites_made();
   if (!window_.minimized()) {
+    // The first frame shows its sprites whole, waiting for them a moment (the start's time); every
+    // later one takes in what has come, and where the platform has idle time of its own between
+    // frames (the browser's), it does that then instead (prepare_sprites).
+    if (first_frame_) painter_.prepare_shown(scene_, window_.screen(), kFirstFrameWait);
+    else painter_.prepare(scene_, window_.screen(), sprites_when_idle_ ? 0 : kTextureWork);
     keep_ring_on_screen();
     painter_.draw(scene_, window_.screen(), focused_, all_selected_, ringed());
     SDL_RenderPresent(window_.renderer());
-  }
-  // The sprites not shown yet are made in the frames after the first, in what is left of each one's
-  // share of time (the first frame is the start's), but not in one that saves: its commit waits for
-  // the disk, for a time no frame can plan for.
-  if (!first_frame_ && !store_.has_pending() && !sprites_when_idle_) {
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begun) / static_cast<double>(SDL_GetPerformanceFrequency());
-    double time = kFrameWork - spent;
-    if (time > 0) starved_frames_ = 0;
-    else if (++starved_frames_ > kStarvedFrames) time = std::min(kLeastAhead, kMostWork - spent);
-    painter_.prepare_ahead(scene_, time);
   }
   // The first frame's work is the start's (its sprites, its labels, a browser's shaders): the
   // world was not on the screen yet, and the next frame would otherwise step it through all that
   // time at once.
   if (first_frame_) clock_.restart();
   first_frame_ = false;
-  prepared_sprites_ = painter_.sprite_preparations() != made;
+  prepared_sprites_ = painter_.sprites_made() != made;
   store_.commit();
   return true;
 }
 
 void Game::prepare_sprites(double seconds) {
-  if (!first_frame_ && !window_.minimized()) painter_.prepare_ahead(scene_, seconds);
+  if (!first_frame_ && !window_.minimized()) painter_.prepare(scene_, window_.screen(), seconds);
 }
 
 bool Game::handle(const SDL_Event& event) {

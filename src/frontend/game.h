@@ -44,16 +44,16 @@ class Game {
 
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame();
-  // Whether the last frame prepared sprites for drawing.
+  // Whether the last frame made sprite textures.
   bool prepared_sprites() const { return prepared_sprites_; }
-  // See PlayOptions::first_sprites_scale; before the first frame.
-  void set_first_sprites_scale(float scale) { painter_.set_first_sprites_scale(scale); }
-  // See PlayOptions::sprites_when_idle; then prepare_sprites makes the sprites ahead, for up to
-  // `seconds` a call, once the first frame has been drawn.
+  // See PlayOptions::sprites_when_idle; then prepare_sprites makes the textures of sprites whose
+  // pixels have come, for up to `seconds` a call, once the first frame has been drawn.
   void set_sprites_when_idle(bool idle) { sprites_when_idle_ = idle; }
   void prepare_sprites(double seconds);
-  // Whether sprites the first frame made smaller than drawn are still to be made at full size.
-  bool sprites_sharpening() const { return painter_.sprites_sharpening(); }
+  // Whether every sprite is made at the size drawn.
+  bool sprites_settled() const { return painter_.sprites_settled(); }
+  // Whether every sprite the screen shows is made at the size drawn.
+  bool shown_sprites_settled() const { return painter_.shown_sprites_settled(scene_); }
 
   // Where `object` was drawn in the last frame, in window coordinates; nothing when it has no look.
   std::optional<Rect> window_rect(const Object& object) const;
@@ -151,7 +151,6 @@ class Game {
   std::vector<ControllerHandle> pads_;
   bool first_frame_ = true;
   bool prepared_sprites_ = false;
-  int starved_frames_ = 0;  // frames in a row with no time left for sprites
   bool sprites_when_idle_ = false;
   PlayerSettings player_;
   std::int32_t* sound_off_ = nullptr;  // the view's "sound" switch; null without one

@@ -80,7 +80,6 @@ void Painter::draw(const Scene& scene, const Screen& on, const Object* focused, 
     SDL_RenderClear(renderer_);
   }
 
-  sprites_.prepare_shown(list_, projection, on.scale);
   const std::vector<Drawable>& items = list_.items();
   bool veiled = false;
   std::optional<Rect> ring;
@@ -128,8 +127,12 @@ bool Painter::draw_veil(const View& view, const Rect& screen) {
   return true;
 }
 
-void Painter::prepare_ahead(const Scene& scene, double seconds) {
-  sprites_.prepare_ahead(list_, list_.projection(scene.view(), screen_), screen_.scale, seconds);
+void Painter::prepare(const Scene& scene, const Screen& on, double seconds) {
+  sprites_.update(list_, list_.projection(scene.view(), on), on.scale, seconds);
+}
+
+void Painter::prepare_shown(const Scene& scene, const Screen& on, double seconds) {
+  sprites_.update_shown(list_, list_.projection(scene.view(), on), on.scale, seconds);
 }
 
 void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {

@@ -31,24 +31,29 @@ TextureHandle make_disc(SDL_Renderer* renderer);
 // through it, so what a test sees is what the player sees.
 class Painter {
  public:
-  // Makes no sprite yet: each is made when a frame first shows it, or ahead of that. `screen`: the
-  // screen it draws on until a frame says otherwise.
+  // Makes no sprite yet (see prepare). `screen`: the screen it draws on until a frame says
+  // otherwise.
   Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts, const Screen& screen);
 
+  // Readies the sprites for drawing the scene on `screen`: asks for those not made, and makes
+  // textures of those that have come, for up to `seconds` (see SpriteCache::update). Never waits.
+  void prepare(const Scene& scene, const Screen& screen, double seconds);
+  // The same, first waiting up to `seconds` for every sprite the screen shows: the first frame, a
+  // screenshot.
+  void prepare_shown(const Scene& scene, const Screen& screen, double seconds);
   // `screen`: the logical screen of this frame; `focused`: the input field being typed into, drawn
   // with a caret after its text, and its text marked when `selected` (all of it). An input field's
   // text keeps inside its box: longer than the box, it shows its end, by the caret. `ringed`: the
-  // button the keys' focus ring is on, drawn ringed over everything; null: none.
+  // button the keys' focus ring is on, drawn ringed over everything; null: none. Draws the sprites
+  // as they are: it makes none.
   void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false,
             const Object* ringed = nullptr);
-  // Makes sprites the scene has not shown yet, as far as `seconds` allow (see SpriteCache), for the
-  // screen of the last frame.
-  void prepare_ahead(const Scene& scene, double seconds);
-  // How many sprites have been made so far (see SpriteCache::preparations).
-  std::uint64_t sprite_preparations() const { return sprites_.preparations(); }
-  // See SpriteCache::set_first_frame_scale and SpriteCache::sharpening.
-  void set_first_sprites_scale(float scale) { sprites_.set_first_frame_scale(scale); }
-  bool sprites_sharpening() const { return sprites_.sharpening(); }
+  // How many sprite textures have been made so far (see SpriteCache::made).
+  std::uint64_t sprites_made() const { return sprites_.made(); }
+  // Whether every sprite is made at the size drawn (see SpriteCache::settled).
+  bool sprites_settled() const { return sprites_.settled(); }
+  // Whether every sprite the last frame's screen shows is made (see SpriteCache::shown_settled).
+  bool shown_sprites_settled(const Scene& scene) const { return sprites_.shown_settled(list_, projection(scene)); }
 
   const DrawList& draw_list() const { return list_; }
   // The screen the last frame was drawn on (before the first, the one given at the start): where

@@ -26,11 +26,8 @@ struct PlayOptions {
   // them after the first frame, which they would otherwise hold up (and a page is silent until
   // touched anyway).
   bool devices_later = false;
-  // The first frame's SVG sprites rasterized at this share of their drawn size in each direction,
-  // and made sharp in the frames after (see SpriteCache::set_first_frame_scale); 1: sharp at once.
-  float first_sprites_scale = 1;
-  // Sprites made ahead only when the platform has time for them (Game::prepare_sprites: the
-  // browser's idle time between frames), not in what is left of each frame's share.
+  // Sprites' textures made only when the platform has time for them (Game::prepare_sprites: the
+  // browser's idle time between frames), not in each frame's share.
   bool sprites_when_idle = false;
 };
 

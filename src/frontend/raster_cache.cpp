@@ -16,7 +16,7 @@
 
 #include <SDL.h>
 
-#include "frontend/svg_raster.h"
+#include "frontend/sprite_file.h"
 
 namespace boingy::frontend {
 
@@ -194,12 +194,12 @@ std::optional<fs::path> RasterCache::default_folder() {
   return std::nullopt;
 }
 
-RasterCache::RasterCache(std::optional<fs::path> folder) {
+RasterCache::RasterCache(std::optional<fs::path> folder, Trim trim) : trim_(trim) {
   if (!folder) return;
   std::error_code ec;
   fs::create_directories(*folder, ec);
   if (!ec && fs::is_directory(*folder, ec) && ::access(folder->c_str(), W_OK | X_OK) == 0) folder_ = std::move(folder);
-  if (!folder_) return;
+  if (!folder_ || trim_ == Trim::kNo) return;
   // What a game killed while writing an entry left behind.
   for (fs::directory_iterator it(*folder_, ec), end; !ec && it != end; it.increment(ec)) {
     if (is_temporary_name(it->path().filename().string()) && is_plain_file(it->path())) {
@@ -210,7 +210,7 @@ RasterCache::RasterCache(std::optional<fs::path> folder) {
 }
 
 RasterCache::~RasterCache() {
-  if (!folder_) return;
+  if (!folder_ || trim_ == Trim::kNo) return;
   struct Entry {
     fs::path path;
     std::uintmax_t bytes;
@@ -244,7 +244,7 @@ std::uint64_t RasterCache::content_hash(std::string_view svg) {
 std::string RasterCache::key(std::uint64_t content, int width, int height) {
   char name[96];
   std::snprintf(name, sizeof name, "%016llx-%dx%d-%s.raster", static_cast<unsigned long long>(content), width, height,
-                SvgRaster::version());
+                decoder_version().c_str());
   return name;
 }
 

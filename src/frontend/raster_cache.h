@@ -27,15 +27,23 @@ class RasterCache {
   // ${XDG_CACHE_HOME:-$HOME/.cache}/boingy/rasters, or none when neither variable is set.
   static std::optional<std::filesystem::path> default_folder();
 
-  // Makes `folder` if it is missing; off when it cannot. Removes the temporaries left in it.
-  explicit RasterCache(std::optional<std::filesystem::path> folder);
+  // The game's cache is trimmed when it is dropped and sweeps the temporaries a killed game left;
+  // its raster workers' are guests, which do neither (they see only the entries they made or read,
+  // and another worker's temporary may be one being written).
+  enum class Trim { kYes, kNo };
+  // Makes `folder` if it is missing; off when it cannot. Removes the temporaries left in it (see
+  // Trim).
+  explicit RasterCache(std::optional<std::filesystem::path> folder, Trim trim = Trim::kYes);
   // Past kMaxBytes of entries in all, removes the entries this run did not use, oldest first;
-  // nothing else in the folder is counted or touched.
+  // nothing else in the folder is counted or touched (see Trim).
   ~RasterCache();
   RasterCache(const RasterCache&) = delete;
   RasterCache& operator=(const RasterCache&) = delete;
 
   bool on() const { return folder_.has_value(); }
+  const std::optional<std::filesystem::path>& folder() const { return folder_; }
+  // `key` was used by this run (read or written by a worker for it): the trim leaves it.
+  void note_used(const std::string& key) { used_.insert(key); }
 
   // A hash of an SVG's bytes, and the name of the entry for that SVG rasterized at `width` x `height`.
   static std::uint64_t content_hash(std::string_view svg);
@@ -106,6 +114,7 @@ class RasterCache {
 
  private:
   std::optional<std::filesystem::path> folder_;
+  Trim trim_;
   std::set<std::string> used_;
 };
 

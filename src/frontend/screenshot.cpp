@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include "frontend/painter.h"
+#include "frontend/sprite_budget.h"
 
 namespace boingy::frontend {
 
@@ -171,6 +172,8 @@ std::optional<std::string> draw_and_save(Scene& scene, const std::filesystem::pa
   // The screen at the view's own shape: a screenshot is the scene as it was laid out.
   const Screen screen = design_screen(view);
   Painter painter(renderer.get(), scene, fonts, screen);
+  // Every sprite shown, however long its raster takes (a raster past its limit fails first).
+  painter.prepare_shown(scene, screen, 2 * kRasterSeconds);
   painter.draw(scene, screen, nullptr);
   // The renderer batches its drawing; the surface holds the frame only once the batch is flushed.
   SDL_RenderFlush(renderer.get());

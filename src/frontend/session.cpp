@@ -139,7 +139,6 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
     s.audio_ = std::make_unique<Audio>(!s.settings_.sound || !player.sound);
     s.fonts_ = std::make_unique<FontLibrary>();
     s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
-    s.game_->set_first_sprites_scale(options.first_sprites_scale);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
     if (!options.devices_later) s.start_devices();
   } catch (const FileError& e) {

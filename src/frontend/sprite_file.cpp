@@ -9,7 +9,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "frontend/svg_raster.h"
 
 namespace boingy::frontend {
 
@@ -108,13 +107,12 @@ std::optional<SpriteFile> read_sprite_file(const fs::path& path, std::string& pr
 SurfaceHandle decode_sprite(const SpriteFile& file, int width, int height, std::string& problem) {
   SurfaceHandle surface;
   if (file.svg) {
-    std::string reason;
-    if (std::unique_ptr<SvgRaster> raster =
-            SvgRaster::start(file.bytes, std::clamp(width, 1, kMaxSpriteSide), std::clamp(height, 1, kMaxSpriteSide), reason)) {
-      raster->advance(UINT64_MAX);
-      surface = raster->take();
+    // SDL_image fits the SVG's own shape into the size asked.
+    if (SDL_RWops* memory = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()))) {
+      surface.reset(IMG_LoadSizedSVG_RW(memory, std::clamp(width, 1, kMaxSpriteSide), std::clamp(height, 1, kMaxSpriteSide)));
+      SDL_RWclose(memory);
     }
-    if (!surface) problem = "cannot be read as an image (" + (reason.empty() ? std::string(SDL_GetError()) : reason) + ")";
+    if (!surface) problem = std::string("cannot be read as an image (") + IMG_GetError() + ")";
     return surface;
   }
   if (SDL_RWops* memory = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()))) {
@@ -124,6 +122,14 @@ SurfaceHandle decode_sprite(const SpriteFile& file, int width, int height, std::
   }
   if (!surface) problem = std::string("cannot be read as an image (") + IMG_GetError() + ")";
   return surface;
+}
+
+const std::string& decoder_version() {
+  static const std::string version = [] {
+    const SDL_version* v = IMG_Linked_Version();
+    return "nsvg-img" + std::to_string(v->major) + "." + std::to_string(v->minor) + "." + std::to_string(v->patch);
+  }();
+  return version;
 }
 
 }  // namespace boingy::frontend

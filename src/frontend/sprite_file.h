@@ -30,4 +30,7 @@ std::optional<SpriteFile> read_sprite_file(const std::filesystem::path& path, st
 // kMaxSpriteSide). Null with the reason in `problem` when it cannot be read as an image.
 SurfaceHandle decode_sprite(const SpriteFile& file, int width, int height, std::string& problem);
 
+// The SVG decoder's name and version, for naming the rasters it made.
+const std::string& decoder_version();
+
 }  // namespace boingy::frontend

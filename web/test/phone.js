@@ -721,7 +721,7 @@ async function main() {
     'the coin counter keeps to the top-left corner, the info button to the bottom-left',
     `${rectText(seen.objects.HudCoin.rect)}; ${rectText(seen.objects.InfoButton.rect)}`);
 
-    // The first frame's sprites, made at half their size, are made sharp in the frames after.
+    // The first frame's sprites, made by the browser between frames, are all in soon after it.
     const sharpAt = await until('sharp sprites', async () => ((await probe(page, [])).spritesSharp
       ? quietly(page, () => performance.now()) : null), firstFrameMs + 2000 - (await quietly(page, () => performance.now())), 20);
     const sharp = looks(await page.screenshot({ path: path.join(out, 'phone-title-sharp.png') }));

@@ -86,7 +86,8 @@ const char* field_answer(const Game& game, const Object* field) {
 // The page's calls into the game (web/pre.js). A hidden page gets no animation frames, so SDL would
 // hear of it only when the player comes back: the page says so itself, at once.
 
-// The browser's idle time between frames: `ms` milliseconds for making sprites ahead.
+// The browser's idle time between frames: `ms` milliseconds for making the textures of sprites
+// whose pixels the browser has made.
 extern "C" EMSCRIPTEN_KEEPALIVE void boingy_idle(double ms) {
   if (running != nullptr) running->game().prepare_sprites(ms / 1000);
 }
@@ -151,7 +152,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_end_typing() {
 // What the page's tests read of the running game (web/pre.js: Module.boingyProbe). `names`: object
 // names, one a line; of several objects of a name, the first shown in the scene, else the first.
 // `keys`: store keys, one a line. Returns JSON: the frame count, the time scale, whether every
-// sprite is made at its drawn size (none left blurred by the first frame), each key's value
+// sprite the screen shows is made at its drawn size, each key's value
 // in the store (0 when it holds none), and for each name its shown state, world position, body
 // velocity, where it was drawn (in the page's CSS pixels) and its text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, const char* keys) {
@@ -166,7 +167,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_probe(const char* names, cons
   for (std::string key; std::getline(key_lines, key);) prefs[key] = scene.store().get_int(key, 0);
   answer = nlohmann::json{{"frame", scene.frames()},
                           {"timeScale", scene.time_scale()},
-                          {"spritesSharp", !running->game().sprites_sharpening()},
+                          {"spritesSharp", running->game().shown_sprites_settled()},
                           {"prefs", prefs},
                           {"objects", objects}}
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -198,12 +199,9 @@ int play(const PlayOptions& options, const Registry& registry) {
   web.store_options.journal = StoreJournal::Memory;
   web.store_options.after_commit = [] { store_committed(); };
   web.devices_later = true;
-  // Made in the browser's idle time (web/pre.js calls boingy_idle): a frame keeps to its own
-  // work, and the title is made sharp with all the time there is between frames.
+  // Sprites' textures made in the browser's idle time (web/pre.js calls boingy_idle): a frame keeps
+  // to its own work.
   web.sprites_when_idle = true;
-  // A quarter of the pixels: the title's sprites were most of its first frame's work (a third
-  // each way, a ninth of them, saves 15 ms more, but shows the backdrops' seams blurred apart).
-  web.first_sprites_scale = 0.5f;
   int code = 0;
   std::unique_ptr<PlaySession> session = PlaySession::open(web, registry, code);
   if (!session) {
