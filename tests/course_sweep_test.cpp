@@ -25,7 +25,7 @@
 #include "course/finish_zone.h"
 #include "engine/scene.h"
 #include "game_services.h"
-#include "runner/boingey_controlls.h"
+#include "runner/hero_controller.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ class CourseSweep : public testing::TestWithParam<Params> {
     hero_ = scene_->find("Boingy");
     ASSERT_NE(hero_, nullptr);
     for (Component* c : hero_->components()) {
-      if (auto* controls = dynamic_cast<BoingeyControlls*>(c)) controls_ = controls;
+      if (auto* controls = dynamic_cast<HeroController*>(c)) controls_ = controls;
     }
     ASSERT_NE(controls_, nullptr);
     Object* menu = scene_->find("Menu");
@@ -246,7 +246,7 @@ class CourseSweep : public testing::TestWithParam<Params> {
   std::vector<std::array<int, 2>> levels_;
   std::unique_ptr<Scene> scene_;
   Object* hero_ = nullptr;
-  BoingeyControlls* controls_ = nullptr;
+  HeroController* controls_ = nullptr;
   std::function<void()> start_game_;
   long frames_ = 0;
 };

@@ -18,7 +18,7 @@
 #include "frontend/draw_list.h"
 #include "frontend/geometry.h"
 #include "platform/calendar.h"
-#include "runner/boingey_controlls.h"
+#include "runner/hero_controller.h"
 
 namespace {
 
@@ -237,8 +237,8 @@ TEST_F(HitTest, OnAWiderScreenButtonsAreFoundWhereTheyAreDrawn) {
 }
 
 TEST_F(HitTest, AButtonWhoseLooksWhileDoesNotHoldIsNotThere) {
-  auto& levels = [&]() -> BoingeyControlls& {
-    for (Component* c : named("Levels").components()) return static_cast<BoingeyControlls&>(*c);
+  auto& levels = [&]() -> HeroController& {
+    for (Component* c : named("Levels").components()) return static_cast<HeroController&>(*c);
     throw std::runtime_error("no controls");
   }();
   // WhileGhost: 10x10 pixels from (135, 105), drawn while Ghost is shown; WhileLevel from (175,

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "course/coin_collect.h"
-#include "course/col1.h"
-#include "course/conus.h"
+#include "course/scenery_toggle.h"
+#include "course/bonus_zone.h"
 #include "course/finish_zone.h"
 #include "course/hazard_zone.h"
 #include "course/stuck_guard.h"
@@ -22,8 +22,8 @@ void register_course_components(Registry& registry) {
     registry.add<HazardZone>(row.type, [&row] { return std::make_unique<HazardZone>(row); });
   }
   registry.add<CoinCollect>("CoinCollect");
-  registry.add<Conus>("Conus");
-  registry.add<Col1>("Col1");
+  registry.add<BonusZone>("Conus");
+  registry.add<SceneryToggle>("Col1");
   registry.add<StuckGuard>("StuckGuard");
 }
 

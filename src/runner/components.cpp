@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "runner/artefact_pickup.h"
-#include "runner/boingey_controlls.h"
-#include "runner/camera_controll.h"
+#include "runner/hero_controller.h"
+#include "runner/camera_follow.h"
 
 namespace boingy {
 
@@ -24,8 +24,8 @@ constexpr std::array<ArtefactKind, 2> kArtefacts{{
 }  // namespace
 
 void register_runner_components(Registry& registry) {
-  registry.add<BoingeyControlls>("BoingeyControlls");
-  registry.add<CameraControll>("CameraControll");
+  registry.add<HeroController>("BoingeyControlls");
+  registry.add<CameraFollow>("CameraControll");
   for (const ArtefactKind& kind : kArtefacts) {
     registry.add<ArtefactPickup>(kind.type, [message = kind.count_message] {
       return std::make_unique<ArtefactPickup>(message);

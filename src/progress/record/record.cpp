@@ -38,8 +38,9 @@ void Record::describe(Describe<Record>& d) {
   BOINGY_FIELD(d, UnknownBoingy);
   BOINGY_FIELD(d, TvBoingy);
   BOINGY_FIELD(d, PhoneBoingy);
-  BOINGY_FIELD(d, JumpArtefact1);
-  BOINGY_FIELD(d, JumpArtefact2);
+  // The scene's names for the two artefact counters: the second counts speed artefacts.
+  d.field("JumpArtefact1", &Record::jump_artefacts);
+  d.field("JumpArtefact2", &Record::speed_artefacts);
   BOINGY_FIELD(d, cryingBlueGrumpy);
   BOINGY_FIELD(d, SantaBoingy);
   BOINGY_FIELD(d, GingerbreadBoingy);

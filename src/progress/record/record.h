@@ -47,8 +47,8 @@ struct Record {
   std::int32_t UnknownBoingy = 0;
   std::int32_t TvBoingy = 0;
   std::int32_t PhoneBoingy = 0;
-  std::int32_t JumpArtefact1 = 0;
-  std::int32_t JumpArtefact2 = 0;
+  std::int32_t jump_artefacts = 0;   // the scene's "JumpArtefact1", stored as "JumpArtefact"
+  std::int32_t speed_artefacts = 0;  // the scene's "JumpArtefact2", stored as "SpeedArtefact1"
   std::int32_t cryingBlueGrumpy = 0;
   std::int32_t SantaBoingy = 0;
   std::int32_t GingerbreadBoingy = 0;
@@ -76,8 +76,8 @@ struct Record {
   // ---- coins and counters of play (coin_rewards.cpp) ----
   // A coin pickup (1) or a bonus zone (2): the balance and the play counter alike.
   void collect(std::int32_t amount);
-  void count_jump_artefact() { JumpArtefact1 = saturating_add(JumpArtefact1, 1); }
-  void count_speed_artefact() { JumpArtefact2 = saturating_add(JumpArtefact2, 1); }
+  void count_jump_artefact() { jump_artefacts = saturating_add(jump_artefacts, 1); }
+  void count_speed_artefact() { speed_artefacts = saturating_add(speed_artefacts, 1); }
   // The 1000-coin charge of a speed or jump level; `upgrade` is the message to the hero that
   // raises it.
   void charge_upgrade(Services& services, std::string_view upgrade);

@@ -7,9 +7,9 @@
 namespace boingy {
 
 // A scenery swap: entering shows one group of objects and hides another.
-class Col1 final : public Component {
+class SceneryToggle final : public Component {
  public:
-  static void describe(Describe<Col1>& d);
+  static void describe(Describe<SceneryToggle>& d);
 
   Ref<Object> blocks;      // shown
   Ref<Object> lastBlocks;  // hidden

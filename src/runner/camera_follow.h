@@ -9,9 +9,9 @@ namespace boingy {
 
 // Trails the camera's object after `target` (the hero): every physics step it moves part of the way
 // toward him in the plane, plus `offset`, so the view lags behind him and catches up smoothly.
-class CameraControll final : public Component {
+class CameraFollow final : public Component {
  public:
-  static void describe(Describe<CameraControll>& d);
+  static void describe(Describe<CameraFollow>& d);
 
   // 15 times the distance to the target in the plane, as of the last step.
   float interpVelocity = 0;

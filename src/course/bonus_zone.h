@@ -6,9 +6,9 @@
 namespace boingy {
 
 // The bonus zone: two coins, sent to "Camera" and not stored until the next save of any sender.
-class Conus final : public Component {
+class BonusZone final : public Component {
  public:
-  static void describe(Describe<Conus>&) {}
+  static void describe(Describe<BonusZone>&) {}
 
   void on_zone_enter(const Collider&) override;
 };

@@ -16,9 +16,9 @@ struct UpgradeRow;
 // "Ground" while the pointer is held, and keeps the speed and jump upgrade rows (indicators, step
 // buttons, buy buttons) in line with the levels in use and bought. The field names are the scene
 // file's, odd spellings included.
-class BoingeyControlls final : public Component {
+class HeroController final : public Component {
  public:
-  static void describe(Describe<BoingeyControlls>& d);
+  static void describe(Describe<HeroController>& d);
 
   Ref<Body> rb;
   bool isGrounded = false;

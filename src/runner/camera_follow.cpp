@@ -1,4 +1,4 @@
-#include "runner/camera_controll.h"
+#include "runner/camera_follow.h"
 
 #include <cmath>
 
@@ -12,14 +12,14 @@ constexpr float kSpeedPerDistance = 15;
 constexpr float kBlend = 0.25f;
 }  // namespace
 
-void CameraControll::describe(Describe<CameraControll>& d) {
+void CameraFollow::describe(Describe<CameraFollow>& d) {
   BOINGY_FIELD(d, interpVelocity);
   BOINGY_FIELD(d, target);
   BOINGY_FIELD(d, offset);
   BOINGY_FIELD(d, targetPos, Access::Private);
 }
 
-void CameraControll::fixed_update() {
+void CameraFollow::fixed_update() {
   if (!target) return;
   const Vec3 c = object().position();
   const Vec3 t = target->position();

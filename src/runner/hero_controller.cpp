@@ -1,4 +1,4 @@
-#include "runner/boingey_controlls.h"
+#include "runner/hero_controller.h"
 
 #include <array>
 
@@ -11,7 +11,7 @@ namespace boingy {
 
 namespace {
 
-using B = BoingeyControlls;
+using B = HeroController;
 
 constexpr std::int32_t kLevels = 6;
 constexpr std::string_view kGroundTag = "Ground";
@@ -73,7 +73,7 @@ constexpr std::int32_t highest(const UpgradeRow& row) { return row.lowest + kLev
 
 }  // namespace
 
-void BoingeyControlls::describe(Describe<BoingeyControlls>& d) {
+void HeroController::describe(Describe<HeroController>& d) {
   BOINGY_FIELD(d, rb);
   BOINGY_FIELD(d, isGrounded);
   BOINGY_FIELD(d, jumpSpeed);
@@ -109,26 +109,26 @@ void BoingeyControlls::describe(Describe<BoingeyControlls>& d) {
       .op("JumpUp", &B::JumpUp);
 }
 
-void BoingeyControlls::start() {
+void HeroController::start() {
   load_bought(kJump);
   load_bought(kSpeed);
 }
 
 // Grounded while any "Ground" contact lasts: leaving one of two grounds touched at once keeps him
 // on the other.
-void BoingeyControlls::on_contact_begin(std::string_view other_tag) {
+void HeroController::on_contact_begin(std::string_view other_tag) {
   if (other_tag != kGroundTag) return;
   ++ground_contacts_;
   isGrounded = true;
 }
 
-void BoingeyControlls::on_contact_end(std::string_view other_tag) {
+void HeroController::on_contact_end(std::string_view other_tag) {
   if (other_tag != kGroundTag) return;
   if (ground_contacts_ > 0) --ground_contacts_;
   isGrounded = ground_contacts_ > 0;
 }
 
-void BoingeyControlls::update() {
+void HeroController::update() {
   rb->set_velocity({static_cast<float>(speedArtefact), rb->velocity().y});
   if (services().pointer_held() && isGrounded) rb->set_velocity({rb->velocity().x, static_cast<float>(jumpSpeed)});
   for (const UpgradeRow* row : kRows) {
@@ -146,7 +146,7 @@ void BoingeyControlls::update() {
   }
 }
 
-void BoingeyControlls::buttons_from_indicators(const UpgradeRow& row) {
+void HeroController::buttons_from_indicators(const UpgradeRow& row) {
   for (std::size_t level = 0; level < kLevelRules.size(); ++level) {
     if (!(this->*row.indicators[level])->shown()) continue;
     const LevelRule& rule = kLevelRules[level];
@@ -161,7 +161,7 @@ void BoingeyControlls::buttons_from_indicators(const UpgradeRow& row) {
   }
 }
 
-void BoingeyControlls::indicators_from_value(const UpgradeRow& row) {
+void HeroController::indicators_from_value(const UpgradeRow& row) {
   const std::int32_t value = this->*row.value;
   if (value < row.lowest || value > highest(row)) return;
   const auto level = static_cast<std::size_t>(value - row.lowest);  // in range: checked above
@@ -172,32 +172,32 @@ void BoingeyControlls::indicators_from_value(const UpgradeRow& row) {
   }
 }
 
-void BoingeyControlls::load_bought(const UpgradeRow& row) {
+void HeroController::load_bought(const UpgradeRow& row) {
   this->*row.bought = services().store().get_int(row.bought_key, this->*row.bought);
 }
 
 // The frame step holds the range, so a step button checks nothing.
-void BoingeyControlls::step_level(const UpgradeRow& row, std::int32_t by) {
+void HeroController::step_level(const UpgradeRow& row, std::int32_t by) {
   this->*row.value = saturating_add(this->*row.value, by);
 }
 
 // The keeper takes the price; with every level bought nothing is asked of it.
-void BoingeyControlls::buy(const UpgradeRow& row) {
+void HeroController::buy(const UpgradeRow& row) {
   if (open_sale(this->*row.bought >= kLevels)) send(addressee::kKeeper, row.charge);
 }
 
-void BoingeyControlls::raise_bought(const UpgradeRow& row) {
+void HeroController::raise_bought(const UpgradeRow& row) {
   this->*row.bought = saturating_add(this->*row.bought, 1);
   services().store().set_int(row.bought_key, this->*row.bought);
 }
 
-void BoingeyControlls::PlusSpeed() { step_level(kSpeed, 1); }
-void BoingeyControlls::MinusSpeed() { step_level(kSpeed, -1); }
-void BoingeyControlls::PlusJump() { step_level(kJump, 1); }
-void BoingeyControlls::minusJump() { step_level(kJump, -1); }
-void BoingeyControlls::BuySpeed() { buy(kSpeed); }
-void BoingeyControlls::BuyJump() { buy(kJump); }
-void BoingeyControlls::SpeedUp() { raise_bought(kSpeed); }
-void BoingeyControlls::JumpUp() { raise_bought(kJump); }
+void HeroController::PlusSpeed() { step_level(kSpeed, 1); }
+void HeroController::MinusSpeed() { step_level(kSpeed, -1); }
+void HeroController::PlusJump() { step_level(kJump, 1); }
+void HeroController::minusJump() { step_level(kJump, -1); }
+void HeroController::BuySpeed() { buy(kSpeed); }
+void HeroController::BuyJump() { buy(kJump); }
+void HeroController::SpeedUp() { raise_bought(kSpeed); }
+void HeroController::JumpUp() { raise_bought(kJump); }
 
 }  // namespace boingy

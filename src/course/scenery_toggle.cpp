@@ -1,13 +1,13 @@
-#include "course/col1.h"
+#include "course/scenery_toggle.h"
 
 namespace boingy {
 
-void Col1::describe(Describe<Col1>& d) {
+void SceneryToggle::describe(Describe<SceneryToggle>& d) {
   BOINGY_FIELD(d, blocks);
   BOINGY_FIELD(d, lastBlocks);
 }
 
-void Col1::on_zone_enter(const Collider&) {
+void SceneryToggle::on_zone_enter(const Collider&) {
   blocks->show();
   lastBlocks->hide();
 }
