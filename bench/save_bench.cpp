@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "keeper/currency_system.h"
 #include "platform/store.h"
-#include "progress/currency_system.h"
 #include "progress/record/saved_keys.h"
 
 namespace {

@@ -27,21 +27,22 @@ using boingy::Registry;
 const fs::path kSrc = fs::path(BOINGY_SOURCE_DIR) / "src";
 
 // What each folder of src/ may include of the others (besides itself); app/ wires them all. The
-// keeper in progress/ is made of the shop's parts, and those parts read its record: the two game
-// folders that see each other. The run's record in menus/ pays by the keeper's reward tables.
+// shop's parts read the record in progress/, and the keeper above both composes the parts of the
+// two. The run's record in menus/ pays by the keeper's reward tables.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"scene", {}},
     {"platform", {"scene"}},
     {"physics", {"scene"}},
     {"engine", {"scene", "platform", "physics"}},
     {"frontend", {"scene", "platform", "physics", "engine"}},
-    {"progress", {"scene", "shop"}},
+    {"progress", {"scene"}},
     {"shop", {"scene", "progress"}},
+    {"keeper", {"scene", "progress", "shop"}},
     {"runner", {"scene"}},
     {"course", {"scene"}},
     {"menus", {"scene", "progress"}},
 };
-const std::set<std::string> kGameFolders = {"progress", "shop", "runner", "course", "menus"};
+const std::set<std::string> kGameFolders = {"progress", "shop", "keeper", "runner", "course", "menus"};
 const std::set<std::string> kCoreFolders = {"scene", "platform", "physics", "engine", "frontend"};
 
 std::string read(const fs::path& file) {
@@ -90,7 +91,61 @@ std::optional<std::pair<char, std::string>> include_of(const std::string& line) 
 // beyond it has one (<box2d/box2d.h>, <SDL.h>, <nlohmann/json.hpp>).
 bool standard_header(const std::string& name) { return name.find_first_of("./") == std::string::npos; }
 
+// The folders of src/ as the disk holds them.
+std::vector<std::string> folders() {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(kSrc)) {
+    if (entry.is_directory()) out.push_back(entry.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Which folder includes which (besides itself), with the first place each pair is seen.
+std::map<std::pair<std::string, std::string>, std::string> folder_includes() {
+  std::map<std::pair<std::string, std::string>, std::string> out;
+  for (const std::string& folder : folders()) {
+    for (const fs::path& file : sources(folder)) {
+      std::istringstream lines(read(file));
+      int number = 0;
+      for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const auto include = include_of(line);
+        if (!include || include->first != '"') continue;
+        const std::string to = included_folder(file, include->second);
+        if (to.empty() || to == folder) continue;
+        out.emplace(std::make_pair(folder, to), shown(file) + ":" + std::to_string(number));
+      }
+    }
+  }
+  return out;
+}
+
+// Two folders that include each other are one layer in two places: neither the table nor the
+// sources may hold such a pair.
+TEST(Layers, NoTwoFoldersIncludeEachOther) {
+  for (const auto& [folder, below] : kMayInclude) {
+    for (const std::string& to : below) {
+      const auto back = kMayInclude.find(to);
+      if (back != kMayInclude.end() && back->second.count(folder) != 0 && folder < to) {
+        ADD_FAILURE() << "the layer table lets " << folder << "/ and " << to << "/ include each other";
+      }
+    }
+  }
+  const auto includes = folder_includes();
+  for (const auto& [pair, place] : includes) {
+    const auto back = includes.find({pair.second, pair.first});
+    if (back != includes.end() && pair.first < pair.second) {
+      ADD_FAILURE() << pair.first << "/ and " << pair.second << "/ include each other: " << place << " and "
+                    << back->second;
+    }
+  }
+}
+
 TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowItAndAGameFolderOnlyTheStandardLibrary) {
+  for (const std::string& folder : folders()) {
+    if (folder != "app" && kMayInclude.count(folder) == 0) ADD_FAILURE() << "src/" << folder << "/ has no row in the layer table";
+  }
   std::vector<std::string> problems;
   for (const auto& [folder, below] : kMayInclude) {
     for (const fs::path& file : sources(folder)) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "scene/assert.h"
 #include "scene/wiring_error.h"
 
 namespace boingy {
@@ -127,6 +128,7 @@ void Scene::deliver_physics_events() {
 }
 
 void Scene::deliver(const PhysicsEvent& event) {
+  BOINGY_ASSERT(event.receiver != nullptr);
   Object& receiver = *event.receiver;
   if (!receiver.visible()) return;
   const std::string other_tag = event.other != nullptr ? event.other->tag() : std::string();

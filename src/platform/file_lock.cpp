@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "scene/assert.h"
+
 namespace boingy {
 
 namespace {
@@ -65,6 +67,8 @@ FileLock FileLock::lock_open_file(int fd, const std::filesystem::path& path, con
   if (lock.state_ != State::held) {
     ::close(std::exchange(lock.fd_, -1));
   }
+  // A lock is held exactly while its file is open: closing the descriptor is what releases it.
+  BOINGY_ASSERT((lock.state_ == State::held) == (lock.fd_ >= 0));
   return lock;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "scene/assert.h"
+
 namespace boingy {
 
 // The first step of every operation that sells something, before it takes or changes anything.
@@ -16,6 +18,8 @@ inline bool open_sale(bool owned_in_full, std::int32_t* balance = nullptr,
                       std::optional<std::int32_t> price = std::nullopt) {
   if (owned_in_full) return false;
   if (balance == nullptr || !price) return true;
+  // Prices are the shop's own constants: a sale never pays.
+  BOINGY_ASSERT(*price >= 0);
   if (*balance < *price) return false;
   *balance -= *price;
   return true;

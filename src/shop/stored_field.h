@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "progress/currency_system.h"
+#include "progress/record/record.h"
 #include "progress/record/saved_keys.h"
 
 namespace boingy {

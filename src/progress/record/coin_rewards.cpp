@@ -2,6 +2,7 @@
 
 #include "progress/record/record.h"
 #include "scene/addressees.h"
+#include "scene/assert.h"
 #include "scene/wiring_error.h"
 
 namespace boingy {
@@ -24,6 +25,7 @@ void Record::charge_upgrade(Services& services, std::string_view upgrade) {
                       std::string(upgrade) + "\"; no coins were taken");
   }
   coins -= kUpgradePrice;
+  BOINGY_ASSERT(coins >= 0);
   services.send(addressee::kHero, upgrade);
   store_coins(services.store());
 }

@@ -1,6 +1,7 @@
 #include "shop/size_and_castle/size_and_castle.h"
 
 #include "scene/addressees.h"
+#include "scene/assert.h"
 #include "scene/object.h"
 #include "scene/sale.h"
 #include "shop/stored_field.h"
@@ -44,6 +45,7 @@ void SizeAndCastle::step_size(Record& record, std::int32_t Record::*undone, std:
   } else {
     record.*undone = back - 1;
   }
+  BOINGY_ASSERT(record.*undone >= 0 && record.*undone <= 2);
 }
 
 void SizeAndCastle::buy_size_upgrade(Record& record, std::int32_t Record::*upgrades, Store& store) {

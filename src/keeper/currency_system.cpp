@@ -1,4 +1,4 @@
-#include "progress/currency_system.h"
+#include "keeper/currency_system.h"
 
 #include <string>
 

@@ -14,10 +14,10 @@
 namespace boingy {
 
 // The progress keeper on "MainCamera", made of parts, each a struct with its own fields and code
-// in a folder of its own: the record, the coin labels and the promo codes here in progress/, and
-// the shop's wardrobe, offers, size and castle, dated offers and pages in shop/. The keeper
-// registers the parts' fields as its own, under the names the scene binds, and binds every
-// operation to the code of the parts it needs.
+// in a folder of its own: the record, the coin labels and the promo codes in progress/, and the
+// shop's wardrobe, offers, size and castle, dated offers and pages in shop/. It lives above both:
+// the keeper registers the parts' fields as its own, under the names the scene binds, and binds
+// every operation to the code of the parts it needs.
 class CurrencySystem final : public Component {
  public:
   static void describe(Describe<CurrencySystem>& d);

@@ -5,6 +5,6 @@
 namespace boingy {
 
 // Registers the component classes of this folder under their class names.
-void register_progress_components(Registry& registry);
+void register_keeper_components(Registry& registry);
 
 }  // namespace boingy
