@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "frontend/raster_cache.h"
 #include "frontend/sanitizers.h"
@@ -94,6 +96,26 @@ long long resident_bytes(pid_t pid) {
   long long resident = 0;
   if (!(statm >> size >> resident)) return 0;
   return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Seconds of processor time process `pid` has used, or -1 when it cannot be told.
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // Past the command's name in brackets (which may hold spaces), utime and stime are the 12th and
+  // 13th fields.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  long long user = 0;
+  long long system = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i == 12) user = std::atoll(field.c_str());
+    if (i == 13) system = std::atoll(field.c_str());
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string reason_of(int status) {
@@ -189,6 +211,7 @@ struct Rasterizer::Impl {
     bool ready = false;  // it has said it is up: its job's time runs from then
     RasterJob job;
     double started = 0;
+    double cpu_at_start = 0;  // its processor time when its job began
     std::vector<unsigned char> got;
   };
 
@@ -268,6 +291,7 @@ struct Rasterizer::Impl {
       queue.pop_front();
       w.busy = true;
       w.started = now_seconds();
+      w.cpu_at_start = w.pid > 0 ? cpu_seconds(w.pid) : 0;
       w.got.clear();
       std::string problem;
       if (w.pid < 0 && !start(w, problem)) {
@@ -293,6 +317,7 @@ struct Rasterizer::Impl {
         if (!w.ready) {
           w.ready = true;
           w.started = now_seconds();
+          w.cpu_at_start = cpu_seconds(w.pid);
           ++from;  // its hello
         }
         w.got.insert(w.got.end(), from, static_cast<const unsigned char*>(buffer) + n);
@@ -368,7 +393,8 @@ struct Rasterizer::Impl {
       if (!w.busy) continue;
       if (!w.ready && now - w.started > kWorkerStartSeconds) {
         fail(w, "cannot be rasterized: its rasterizer did not start");
-      } else if (w.ready && now - w.started > kRasterSeconds) {
+      } else if (w.ready && (cpu_seconds(w.pid) - w.cpu_at_start > kRasterSeconds || now - w.started > kRasterWallSeconds)) {
+        // Its own processor time: a worker held back by a busy machine is not one that spins.
         fail(w, "took more than " + std::to_string(static_cast<int>(kRasterSeconds)) + " s to rasterize; given up");
       } else if (resident_bytes(w.pid) > kRasterBytes) {
         fail(w, "needed more than " + std::to_string(kRasterBytes >> 20) + " MiB to rasterize; given up");

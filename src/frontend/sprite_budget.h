@@ -6,9 +6,11 @@ namespace boingy::frontend {
 
 // Worker processes that rasterize sprites at once on the desktop (the game itself is the rest).
 inline constexpr int kRasterWorkers = 3;
-// A sprite whose raster takes longer than this (seconds) is given up on: its worker is stopped and
-// its objects are drawn as shapes. The game's largest backdrop takes about 30 ms.
+// A sprite whose raster takes more than this of its worker's processor time (seconds) is given up
+// on: its worker is stopped and its objects are drawn as shapes. The game's largest backdrop takes
+// about 30 ms. A raster that takes kRasterWallSeconds of the clock, however busy the machine, too.
 inline constexpr double kRasterSeconds = 3.0;
+inline constexpr double kRasterWallSeconds = 30.0;
 // A worker that has not said it is up this long after it was started (seconds) is taken for one
 // that cannot start: its job fails.
 inline constexpr double kWorkerStartSeconds = 30.0;
