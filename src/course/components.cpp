@@ -5,8 +5,10 @@
 #include "course/coin_collect.h"
 #include "course/col1.h"
 #include "course/conus.h"
+#include "course/crumble.h"
 #include "course/finish_zone.h"
 #include "course/hazard_zone.h"
+#include "course/patrol.h"
 #include "course/teleporting.h"
 
 namespace boingy {
@@ -23,6 +25,8 @@ void register_course_components(Registry& registry) {
   registry.add<CoinCollect>("CoinCollect");
   registry.add<Conus>("Conus");
   registry.add<Col1>("Col1");
+  registry.add<Patrol>("Patrol");
+  registry.add<Crumble>("Crumble");
 }
 
 }  // namespace boingy
