@@ -17,13 +17,8 @@ void Patrol::start() { home_ = object().position(); }
 
 void Patrol::fixed_update() {
   const float away = std::abs(hero->position().x - home_.x);
-  if (away <= wake) {
-    awake = true;
-  } else if (away > 2 * wake) {
-    awake = false;
-    walked = 0;
-  }
-  if (awake) walked += speed * services().delta_time();
+  awake = away <= wake;
+  walked = awake ? walked + speed * services().delta_time() : 0;
   // Out along the first `reach` metres of each lap, back along the second.
   float out = 0;
   if (reach > 0) {

@@ -9,9 +9,10 @@ namespace boingy {
 
 // An enemy that paces to and fro. It waits at its home (where the scene puts it) until the hero
 // comes within `wake` metres of it, to either side; then it walks `reach` metres towards the start
-// of the course and back at `speed`, again and again, for as long as he is no more than twice
-// `wake` away. Sent further (back to a start), he leaves it to go home and wait. Its moves follow
-// the hero's run, not the clock, so every run at a given speed meets it in the same place.
+// of the course and back at `speed`, again and again, for as long as he stays that near. Once he
+// is further (past it, or sent back to a start) it is home again, waiting. Its moves follow the
+// hero's run, not the clock, so every run at a given speed meets it in the same place; keep
+// `wake` less than the distance from the view's edge, so that the jump home is never seen.
 // Put it on the enemy's zone object, which needs a kinematic body so that its moves are tracked.
 class Patrol final : public Component {
  public:
