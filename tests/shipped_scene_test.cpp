@@ -66,7 +66,8 @@ TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   };
   for (const auto& o : scene.at("objects")) walk(o);
   ASSERT_FALSE(called.empty());
-  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb"};
+  // Fields that only read the object they hold (a patrol reads where the hero is).
+  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb", "hero"};
   for (const std::string& ref : called) {
     EXPECT_TRUE(top_level_shown.count(ref) == 1 && top_level_shown[ref]) << ref << " is not a shown top-level object";
     for (auto [it, end] = held_by.equal_range(ref); it != end; ++it) {
