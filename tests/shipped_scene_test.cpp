@@ -36,10 +36,17 @@ TEST(ShippedScene, IsWhatItsGeneratorWrites) {
   EXPECT_EQ(std::system(command.c_str()), 0) << "run scripts/make-scene after changing it";
 }
 
+// The climbing model finishes each floor of both courses at the levels that open it, and not at
+// the levels a player holds before he buys the last of them: every purchase opens a floor.
+TEST(ShippedScene, EachLevelBoughtOpensAFloor) {
+  const std::string command = "python3 '" + (kSource / "scripts/plan-climb").string() + "' --levels";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the levels table of scripts/make-scene and its courses disagree";
+}
+
 // A button leaves out an operation whose object is not shown, so every operation the shipped
 // buttons call must sit on an object that is shown whenever they can be pressed: a top-level object
 // shown from the start, which no component can hide, since none holds it in a field, except those
-// that only resize, follow or drive the hero.
+// that only resize, follow, watch or drive the hero.
 TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
   std::map<std::string, bool> top_level_shown;
