@@ -37,10 +37,18 @@ TEST(ShippedScene, IsWhatItsGeneratorWrites) {
   EXPECT_EQ(std::system(command.c_str()), 0) << "run scripts/make-scene after changing it";
 }
 
+// The climbing model finishes each floor of both courses at the levels that open it, and not at
+// the levels a player holds before he buys the last of them: every purchase opens a floor.
+TEST(ShippedScene, EachLevelBoughtOpensAFloor) {
+  const std::string command = "python3 '" + (kSource / "scripts/plan-climb").string() + "' --levels";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the levels table of scripts/make-scene and its courses disagree";
+}
+
 // A button leaves out an operation whose object is not shown, so every operation the shipped
 // buttons call must sit on an object that is shown whenever they can be pressed: a top-level object
 // shown from the start, which no component can hide, since none holds it in a field, except those
-// that only resize, follow, drive or watch the hero, or name an object to send a message to.
+// that only resize, follow, drive or watch the hero, or name an object to send a message to (a
+// patrol reads where the hero is).
 TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
   std::map<std::string, bool> top_level_shown;
@@ -67,7 +75,7 @@ TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   };
   for (const auto& o : scene.at("objects")) walk(o);
   ASSERT_FALSE(called.empty());
-  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb", "Hero", "Resumer"};
+  const std::set<std::string> harmless = {"BoingyMAIN", "target", "rb", "Hero", "Resumer", "hero"};
   for (const std::string& ref : called) {
     EXPECT_TRUE(top_level_shown.count(ref) == 1 && top_level_shown[ref]) << ref << " is not a shown top-level object";
     for (auto [it, end] = held_by.equal_range(ref); it != end; ++it) {

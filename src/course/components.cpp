@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "course/coin_collect.h"
-#include "course/scenery_toggle.h"
 #include "course/bonus_zone.h"
+#include "course/crumble.h"
 #include "course/finish_zone.h"
 #include "course/hazard_zone.h"
+#include "course/patrol.h"
+#include "course/scenery_toggle.h"
 #include "course/stuck_guard.h"
 #include "course/teleporting.h"
 
@@ -25,6 +27,8 @@ void register_course_components(Registry& registry) {
   registry.add<BonusZone>("Conus");
   registry.add<SceneryToggle>("Col1");
   registry.add<StuckGuard>("StuckGuard");
+  registry.add<Patrol>("Patrol");
+  registry.add<Crumble>("Crumble");
 }
 
 }  // namespace boingy
