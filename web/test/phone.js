@@ -23,7 +23,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough } = require('./site');
+const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough, nextBuild } = require('./site');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const out = path.resolve(process.argv[3] || path.join(site, '..', 'test'));
@@ -218,7 +218,8 @@ const startFiles = ['index.html', 'boingy.js', 'boingy.wasm', 'boingy.data'];
 
 function figuresOf(firstFrameMs, frameWork, heapBytes) {
   const files = {};
-  for (const name of fs.readdirSync(site)) {
+  // The compressed copies beside the files are what a host sends, not more to download.
+  for (const name of fs.readdirSync(site).filter((n) => !/\.(gz|br)$/.test(n))) {
     const bytes = fs.readFileSync(path.join(site, name));
     files[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
   }
@@ -643,17 +644,13 @@ async function main() {
       offline ? `${seen.coins} of ${coins}` : 'no first frame');
 
     // ---- a new build is picked up: a new sw.js brings its files and drops the old cache ----
-    fs.cpSync(site, copy, { recursive: true });
-    const page2 = path.join(copy, 'index.html');
-    fs.writeFileSync(page2, fs.readFileSync(page2, 'utf8').replace('<title>', '<meta name="boingy-build" content="next">\n<title>'));
-    const workerFile = path.join(copy, 'sw.js');
-    fs.writeFileSync(workerFile, fs.readFileSync(workerFile, 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
+    nextBuild(site, copy, { page: (text) => text.replace('<title>', '<meta name="boingy-build" content="next">\n<title>') });
     server = await serve(copy, port);
     await page.reload({ waitUntil: 'load' });
-    const swapped = await until('the new cache', () => quietly(page, async () => {
+    const swapped = await until('the new cache', () => quietly(page, async (before) => {
       const names = await caches.keys();
-      return names.length === 1 && names[0].endsWith('-next') ? names : null;
-    }), 15000);
+      return names.length === 1 && names[0] !== before ? names : null;
+    }, worker && worker[0]), 15000);
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
     const next = await quietly(page, () => !!document.querySelector('meta[name=boingy-build]'));
