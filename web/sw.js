@@ -44,9 +44,12 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     const wrong = [];
+    // Files of the same bytes (the page as "./" and as index.html) are found once.
+    const found = {};
     await Promise.all(Object.entries(FILES).map(async ([file, hash]) => {
-      const response = await find(file, hash);
-      if (response) await cache.put(file, response);
+      found[hash] = found[hash] || find(file, hash);
+      const response = await found[hash];
+      if (response) await cache.put(file, response.clone());
       else wrong.push(file);
     }));
     if (wrong.length > 0) {
