@@ -159,3 +159,12 @@ function boingyKeepOffline() {
     console.warn('boingy: the game cannot be kept for playing offline (' + error + ')');
   });
 }
+
+// ---- Less motion ----
+// A player whose system asks for less motion (prefers-reduced-motion) gets the game's setting for
+// it (docs/settings.md): the camera jumps over its long travels.
+var boingyLessMotion = '/boingy-settings.toml';
+if (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) {
+  Module['arguments'].push('--settings', boingyLessMotion);
+  Module['preRun'].push(function () { FS.writeFile(boingyLessMotion, 'reduced_motion = true\n'); });
+}

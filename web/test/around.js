@@ -13,6 +13,7 @@
 //   the title then says "New version: tap to update", a tap takes it, and a newer build found
 //   during a run is not offered in it;
 // - the failure page: WebAssembly missing, a trap in the first seconds;
+// - prefers-reduced-motion gives the game its setting for less motion;
 // - storage that keeps nothing is said on the title, and the game plays on; the browser is asked
 //   to keep the storage after a promo code, not before.
 //
@@ -252,6 +253,17 @@ async function main() {
     said = await failure(page);
     check(said && said.kind === 'stopped' && said.text.includes('Boingy stopped') && said.text.includes('unreachable'),
       'a trap in the first seconds shows the failure page: the game stopped', said && said.text);
+    await browser.close();
+
+    // ---- less motion asked for: the game gets its setting ----
+    ({ browser, page } = await fresh(folders));
+    browsers.push(browser);
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await page.goto(url, { waitUntil: 'load' });
+    const calm = await firstFrame(page);
+    const setting = calm && await page.evaluate(() => ({ args: Module.arguments.join(' '), file: FS.readFile('/boingy-settings.toml', { encoding: 'utf8' }) }));
+    check(calm && setting.args.includes('--settings /boingy-settings.toml') && setting.file === 'reduced_motion = true\n',
+      'with prefers-reduced-motion the game starts with its setting for less motion', setting && `${setting.args}; ${JSON.stringify(setting.file)}`);
     await browser.close();
 
     // ---- no storage: said on the title, the game plays; the storage asked for after a code ----
