@@ -35,9 +35,11 @@ function boingyStopped(what) {
     window.boingyFail('start', boingyErrors.concat([String(what)]).join('\n'));
     return;
   }
+  // A hidden page draws no frames either: it is looked at again once it is back in view.
   var frames = boingyFrames;
   setTimeout(function () {
-    if (boingyFrames === frames && document.visibilityState === 'visible') window.boingyFail('stopped', String(what));
+    if (document.visibilityState !== 'visible') boingyStopped(what);
+    else if (boingyFrames === frames) window.boingyFail('stopped', String(what));
   }, 1000);
 }
 window.addEventListener('error', function (event) {
@@ -152,6 +154,9 @@ function boingyKeepOffline() {
   handed.then(function () {
     return navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' });
   }).then(function (registration) {
+    // Once a worker runs it has taken what it wanted of the page's copies (and dropped them as it
+    // took over); whatever came after goes too.
+    navigator.serviceWorker.ready.then(function () { return caches.delete('boingy-handed'); }).catch(boingyIgnore);
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'visible') registration.update().catch(boingyIgnore);
     });

@@ -174,6 +174,7 @@ async function main() {
       const s = await workerState(page);
       return s.controlled && s.names.length === 1 ? s : null;
     }, 15000);
+    if (!state) console.log('#', JSON.stringify(await workerState(page).catch((e) => e.message)));
     const once = ['boingy.js', 'boingy.wasm', 'boingy.data'].map((name) => `${name} ${server.asked['/' + name] || 0}`);
     check(state && once.every((n) => n.endsWith(' 1')), 'a first visit with "Cache-Control: no-store" fetches each of the game\'s files once, the worker keeping the page\'s copies',
       `${once.join(', ')}; caches ${state ? state.names.join(', ') : 'none'}`);
