@@ -110,7 +110,7 @@ function boingyShowNotes(onTitle) {
   var note = document.getElementById('note');
   if (boingyStorageNote === null) {
     boingyStorageNote = typeof boingyStoreRestored !== 'undefined' && !boingyStoreRestored;
-    if (boingyStorageNote) note.textContent = 'This browser keeps no storage for Boingy here: your progress will not be kept.';
+    if (boingyStorageNote) note.textContent = 'Your progress will not be kept in this browser: it gives this page no storage.';
   }
   if (!onTitle) boingyStorageNote = false;
   update.style.display = onTitle && boingyNewVersion ? 'block' : 'none';

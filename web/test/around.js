@@ -5,7 +5,7 @@
 // - on a slow network the page shows the splash (its name, a bar that fills, "Loading…") until the
 //   first frame, which takes it away;
 // - the accessibility tree: the canvas named, the keyboard's field out of it while no field is
-//   open, a live region saying the screen's state (the title, a run, the pause);
+//   open, a live region saying the screen's state (the title, a run, the pause, a run over);
 // - a first visit to a host that forbids caching fetches each of the game's files once (the worker
 //   keeps what the page fetched);
 // - a new build whose boingy.wasm has not reached the host yet is not taken (the worker keeps no
@@ -159,9 +159,13 @@ async function main() {
     const playing = await until(async () => ((await status()).startsWith('Playing') ? status() : null), 3000);
     await page.evaluate(() => _boingy_back());
     const paused = await until(async () => ((await status()).startsWith('Paused') ? status() : null), 3000);
-    check(title && playing && paused, 'the live region says the screen\'s state: the title, a run, the pause', `"${title}", "${playing}", "${paused}"`);
+    // Resumed, the hero runs into the first floor's enemy unless he jumps.
+    await page.evaluate(() => _boingy_back());
+    const over = await until(async () => ((await status()).startsWith('Run over') ? status() : null), 30000, 250);
+    check(title && playing && paused && over, 'the live region says the screen\'s state: the title, a run, the pause, a run over',
+      `"${title}", "${playing}", "${paused}", "${over}"`);
     nodes = await tree();
-    check(nodes.some((n) => n.startsWith('status') || n.includes('Paused')), 'the live region is in the accessibility tree', nodes.filter((n) => n.includes('Paused')).join(', '));
+    check(nodes.some((n) => n.includes('Run over')), 'the live region is in the accessibility tree', nodes.filter((n) => n.includes('Run over')).join(', '));
     await browser.close();
 
     // ---- a first visit to a host that forbids caching: each game file crosses the network once ----
@@ -298,6 +302,8 @@ async function main() {
     await until(async () => (await probe(page, ['CodeField'])).objects.CodeField.rect, 3000);
     await tapObject(page, 'CodeField');
     await until(() => page.evaluate(() => document.activeElement === document.getElementById('keyboard')), 3000);
+    const typing = await page.evaluate(() => !document.getElementById('keyboard').hasAttribute('aria-hidden'));
+    check(typing, 'while a field of the game\'s is open, the keyboard\'s field is in the accessibility tree');
     await page.keyboard.type('KXPEARLKX');
     await tapObject(page, 'CodeButton');
     const granted = await until(async () => ((await probe(page, [])).coins >= 400 ? true : null), 3000);
