@@ -11,11 +11,28 @@ Module['boingyFrameDone'] = function (workMs) {
   boingyPageFrameDone(workMs);
   boingyFrames++;
   if (boingyFrames === 1) {
-    var splash = document.getElementById('splash');
-    if (splash) splash.style.display = 'none';
+    boingyEndSplash();
     boingyWatchScreen();
   }
 };
+
+// The splash goes with the first frame. Should the browser not have shown the page yet (a start
+// faster than its first paint, as in a browser just started on a fast machine), it goes in the
+// frame after the browser's first paint (within a second at most): the page's contentful paint is
+// the splash, and the game's picture comes a frame later.
+function boingyEndSplash() {
+  var splash = document.getElementById('splash');
+  if (!splash) return;
+  var hide = function () { splash.style.display = 'none'; };
+  var types = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes;
+  if (!types || types.indexOf('paint') < 0 || performance.getEntriesByType('paint').length > 0) return hide();
+  var painted = new PerformanceObserver(function () {
+    painted.disconnect();
+    requestAnimationFrame(hide);
+  });
+  painted.observe({ type: 'paint' });
+  setTimeout(hide, 1000);
+}
 
 // The game could not start: what it wrote to stderr goes under the plain words. A browser without
 // WebGL is told so: the game cannot make its picture there.

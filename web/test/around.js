@@ -143,7 +143,7 @@ async function main() {
     check(early && later > early.bar, 'the splash\'s bar fills as the files come', early && `${early.bar} %, then ${later} %`);
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await firstFrame(page);
-    check(await display(page, 'splash') === 'none', 'the first frame takes the splash away');
+    check(await until(async () => (await display(page, 'splash')) === 'none', 2000), 'the first frame takes the splash away');
 
     // ---- the accessibility tree ----
     const tree = async () => {

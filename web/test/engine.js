@@ -79,12 +79,14 @@ async function main() {
     // ---- the first frame: the title, the splash gone ----
     let seen = await firstFrame(engine);
     if (!check(seen && seen.objects.PlayButton.visible, 'the page draws its first frame, the title')) throw new Error('no first frame within 60 s');
+    // The splash goes with the first frame, or in the frame after the browser's first paint.
+    await until(() => engine.run(() => getComputedStyle(document.getElementById('splash')).display === 'none'), 2000);
     const page = await engine.run(() => ({
       splash: getComputedStyle(document.getElementById('splash')).display, failure: getComputedStyle(document.getElementById('failure')).display,
       ratio: devicePixelRatio, width: innerWidth, height: innerHeight,
       canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
     }));
-    check(page.splash === 'none' && page.failure === 'none', 'the splash is gone at the first frame, no failure shown',
+    check(page.splash === 'none' && page.failure === 'none', 'the splash is gone once the first frame is drawn, no failure shown',
       `splash ${page.splash}, failure ${page.failure}`);
 
     // ---- a high-density screen, filled ----
