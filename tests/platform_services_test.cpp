@@ -111,7 +111,7 @@ TEST_F(SettingsFileTest, EachKindOfProblemNamesItsPlaceAndReason) {
     std::string place;
     std::string reason;  // the whole reason, or its start when it ends with "..."
   };
-  const std::string unknown = "unknown key; known keys are promo_codes, social_url, sound";
+  const std::string unknown = "unknown key; known keys are promo_codes, social_url, sound, reduced_motion";
   const Case cases[] = {
       {"social_url = \n", "line 1, column 14", "..."},
       {"promo_codes = [\"A\", \"B\"", "line 1, column 24", "..."},

@@ -1,7 +1,7 @@
 // The page's half of the web platform, run before the game starts: the store's folder read back and
-// saved (with web/progress.js), the phone's ways (the page hidden or upright, sound, full screen, the back
-// gesture, the notch), the offline copy, the contract for tests, and what the player sees when the
-// game cannot start.
+// saved (with web/progress.js), the phone's ways (the page hidden or upright, sound, full screen, the
+// back gesture, the notch) and the contract for tests. What the page shows around the game (the
+// splash's end, the failure page, the offline copy) is web/page.js.
 // (Emscripten puts this inside the game's script, so FS and the run dependencies are at hand.)
 
 // Where the store lives: a folder that IndexedDB keeps across visits.
@@ -204,15 +204,6 @@ document.addEventListener('touchmove', boingyRefuse, { passive: false });
   document.addEventListener(name, boingyRefuse);
 });
 
-// Once the game runs it is kept for playing offline (the service worker sw.js caches every file of
-// the site), asked for only then so that it does not compete with the game's own download.
-function boingyKeepOffline() {
-  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function (error) {
-    console.warn('boingy: the game cannot be kept for playing offline (' + error + ')');
-  });
-}
-
 // The game is open (src/frontend/web/play.cpp), its first frame not yet drawn.
 Module['boingyStarted'] = function () {
   performance.mark('boingy-open');
@@ -237,12 +228,6 @@ function boingyAskIdle() {
   else setTimeout(function () { boingyIdle({ timeRemaining: function () { return 3; } }); }, 16);
 }
 Module['boingyFirstFrameDrawn'] = boingyAskIdle;
-
-Module['boingyShowFailure'] = function () {
-  var box = document.getElementById('failure');
-  box.textContent = 'Boingy cannot start.\n\n' + boingyErrors.join('\n');
-  box.style.display = 'block';
-};
 
 // No menu from a long press or a right click.
 document.addEventListener('contextmenu', function (event) { event.preventDefault(); });

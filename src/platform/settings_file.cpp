@@ -247,8 +247,11 @@ Settings load_settings(const std::filesystem::path& path) {
     } else if (key.str() == "sound") {
       if (const toml::value<bool>* sound = node.as_boolean()) settings.sound = sound->get();
       else problems.add(node.source(), "sound", "expected true or false");
+    } else if (key.str() == "reduced_motion") {
+      if (const toml::value<bool>* reduced = node.as_boolean()) settings.reduced_motion = reduced->get();
+      else problems.add(node.source(), "reduced_motion", "expected true or false");
     } else {
-      problems.add(key.source(), key_place(key.str()), "unknown key; known keys are promo_codes, social_url, sound");
+      problems.add(key.source(), key_place(key.str()), "unknown key; known keys are promo_codes, social_url, sound, reduced_motion");
     }
   }
   if (!problems.empty()) throw FileError(file, std::move(problems).in_reading_order());

@@ -12,6 +12,7 @@ struct Settings {
   std::array<std::string, 5> promo_codes{"KXPEARLKX", "TUBERYTUB", "FLAKEFLAKE", "HJGFRUBYX", "WXQZ"};
   std::string social_url;
   bool sound = true;
+  bool reduced_motion = false;
 };
 
 }  // namespace boingy

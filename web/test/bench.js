@@ -118,7 +118,8 @@ async function load(url, profile, { running = false, startOnly = false } = {}) {
 
 function sizes(site) {
   const files = {};
-  for (const name of fs.readdirSync(site)) {
+  // The compressed copies beside the files are what a host sends, not more to download.
+  for (const name of fs.readdirSync(site).filter((n) => !/\.(gz|br)$/.test(n))) {
     const bytes = fs.readFileSync(path.join(site, name));
     files[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
   }

@@ -23,12 +23,12 @@
 // SITE-FOLDER/../test). Ends with the line "N passed, N failed"; exits 1 when any check failed.
 'use strict';
 
-const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough } = require('./site');
+const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough, nextBuild } = require('./site');
+const { looks, barless, blackEdges, readStoredBytes, storedCoins } = require('./reading');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const out = path.resolve(process.argv[3] || path.join(site, '..', 'test'));
@@ -89,91 +89,6 @@ const probe = (page, names) => quietly(page, (n) => {
   return seen && Object.assign(seen, { coins: seen.prefs.Coins });
 }, names);
 
-// A PNG's pixels, as puppeteer's screenshots write them (8 bits a channel, RGB or RGBA, not
-// interlaced): { width, height, rgb(x, y) }. Decoded here, not in a page of the browser: a page
-// brought to the front would hide the game's, which pauses a run.
-function decodePng(png) {
-  let at = 8;
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('ascii', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('a screenshot in a PNG format this test does not read');
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
-      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
-      const corner = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
-      let value = line[i];
-      if (filter === 1) value += left;
-      else if (filter === 2) value += up;
-      else if (filter === 3) value += (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const pa = Math.abs(p - left);
-        const pb = Math.abs(p - up);
-        const pc = Math.abs(p - corner);
-        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-      }
-      pixels[y * stride + i] = value & 0xff;
-    }
-  }
-  const rgb = (x, y) => {
-    const i = y * stride + x * channels;
-    return [pixels[i], pixels[i + 1], pixels[i + 2]];
-  };
-  return { width, height, rgb };
-}
-
-// What a screenshot shows: how many colours it holds, sampled on a grid (a blank or one-colour page
-// has one or two), and how much of each edge (its outermost two pixels) is black: bars are all black.
-function looks(png) {
-  const { width: w, height: h, rgb } = decodePng(png);
-  const black = ([x, y]) => rgb(x, y).every((c) => c < 16);
-  const share = (points) => points.filter(black).length / points.length;
-  const column = (x) => Array.from({ length: h }, (_, y) => [x, y]);
-  const row = (y) => Array.from({ length: w }, (_, x) => [x, y]);
-  const colours = new Set();
-  for (let y = 0; y < h; y += 7) {
-    for (let x = 0; x < w; x += 7) {
-      const [r, g, b] = rgb(x, y);
-      colours.add((r << 16) | (g << 8) | b);
-    }
-  }
-  return {
-    colours: colours.size,
-    black: {
-      left: share([...column(0), ...column(1)]), right: share([...column(w - 1), ...column(w - 2)]),
-      top: share([...row(0), ...row(1)]), bottom: share([...row(h - 1), ...row(h - 2)]),
-    },
-  };
-}
-
-// No bars: no edge of the picture is mostly black (the scene's ink outlines touch an edge here and there).
-function barless(seen) {
-  const b = seen.black;
-  return Math.max(b.left, b.right, b.top, b.bottom) < 0.3;
-}
-const blackEdges = (seen) => Object.entries(seen.black).map(([edge, share]) => `${edge} ${(100 * share).toFixed(0)} % black`).join(', ');
-
 // Whether an object's drawn rectangle ([x, y, w, h], CSS pixels) keeps within `margin` of the named
 // corner of a `width` x `height` page, without leaving it.
 function atCorner(rect, corner, width, height, margin) {
@@ -188,27 +103,8 @@ const rectText = (rect) => rect ? rect.map((v) => v.toFixed(0)).join(', ') : 'no
 
 // The store's bytes as IndexedDB holds them, or null while there is no record.
 async function storedFile(page) {
-  const bytes = await quietly(page, ([database, key]) => new Promise((resolve, reject) => {
-    const request = indexedDB.open(database);
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
-      get.onerror = () => reject(get.error);
-      get.onsuccess = () => resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
-    };
-  }), [storeDatabase, storeRecord]);
-  return bytes && Buffer.from(bytes.map((b) => b & 0xff));
-}
-
-// Opens the stored bytes with Debian's sqlite3, as the desktop's store would be read.
-function storedCoins(bytes, folder) {
-  const file = path.join(folder, 'stored.db');
-  fs.writeFileSync(file, bytes);
-  const sql = "PRAGMA integrity_check; PRAGMA journal_mode; SELECT value FROM prefs WHERE key = 'Coins';";
-  const lines = childProcess.execFileSync('sqlite3', [file, sql], { encoding: 'utf8' }).trim().split('\n');
-  return { integrity: lines[0], journal: lines[1], coins: lines.length > 2 ? Number(lines[2]) : null };
+  const bytes = await quietly(page, readStoredBytes, [storeDatabase, storeRecord]);
+  return bytes && Buffer.from(bytes);
 }
 
 async function until(what, test, timeoutMs, stepMs = 100) {
@@ -230,7 +126,8 @@ const startFiles = ['index.html', 'boingy.js', 'boingy.wasm', 'boingy.data'];
 
 function figuresOf(firstFrameMs, frameWork, heapBytes) {
   const files = {};
-  for (const name of fs.readdirSync(site)) {
+  // The compressed copies beside the files are what a host sends, not more to download.
+  for (const name of fs.readdirSync(site).filter((n) => !/\.(gz|br)$/.test(n))) {
     const bytes = fs.readFileSync(path.join(site, name));
     files[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
   }
@@ -945,17 +842,13 @@ async function main() {
       offline ? `${seen.coins} of ${coins}` : 'no first frame');
 
     // ---- a new build is picked up: a new sw.js brings its files and drops the old cache ----
-    fs.cpSync(site, copy, { recursive: true });
-    const page2 = path.join(copy, 'index.html');
-    fs.writeFileSync(page2, fs.readFileSync(page2, 'utf8').replace('<title>', '<meta name="boingy-build" content="next">\n<title>'));
-    const workerFile = path.join(copy, 'sw.js');
-    fs.writeFileSync(workerFile, fs.readFileSync(workerFile, 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-next'"));
+    nextBuild(site, copy, { page: (text) => text.replace('<title>', '<meta name="boingy-build" content="next">\n<title>') });
     server = await serve(copy, port);
     await page.reload({ waitUntil: 'load' });
-    const swapped = await until('the new cache', () => quietly(page, async () => {
+    const swapped = await until('the new cache', () => quietly(page, async (before) => {
       const names = await caches.keys();
-      return names.length === 1 && names[0].endsWith('-next') ? names : null;
-    }), 15000);
+      return names.length === 1 && names[0] !== before ? names : null;
+    }, worker && worker[0]), 15000);
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
     const next = await quietly(page, () => !!document.querySelector('meta[name=boingy-build]'));

@@ -2,8 +2,10 @@
 // chromium launched as both use it, and reading the page without touching it.
 'use strict';
 
+const childProcess = require('child_process');
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
@@ -18,11 +20,13 @@ const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
-// Serves `folder` on 127.0.0.1:`port` (0: any free port); the server's `folder` can be changed.
+// Serves `folder` on 127.0.0.1:`port` (0: any free port) with no caching allowed; the server's
+// `folder` can be changed, and `asked` counts the requests for each path.
 function serve(folder, port = 0) {
   const server = http.createServer((request, response) => {
     const root = server.folder;
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    server.asked[name] = (server.asked[name] || 0) + 1;
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
@@ -33,6 +37,7 @@ function serve(folder, port = 0) {
     fs.createReadStream(file).pipe(response);
   });
   server.folder = folder;
+  server.asked = {};
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
@@ -68,4 +73,22 @@ async function quietly(cdp, fn, arg) {
   return answer.result.value;
 }
 
-module.exports = { chromium, phone, sleep, serve, launch, phonePage, quietly };
+// Another build of a built site, in `folder`: the site copied, `change(folder)` run on it, and then
+// sealed as the build seals its own (web/seal-site) with the page's template changed by `page`
+// (the template's text in, the new build's out).
+const web = path.resolve(__dirname, '..');
+function nextBuild(site, folder, { page = (text) => text, change = () => {} } = {}) {
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.cpSync(site, folder, { recursive: true, filter: (from) => !/\.(gz|br)$/.test(from) });
+  change(folder);
+  const templates = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-page-'));
+  const template = path.join(templates, 'index.html');
+  fs.writeFileSync(template, page(fs.readFileSync(path.join(web, 'index.html'), 'utf8')));
+  try {
+    childProcess.execFileSync('python3', [path.join(web, 'seal-site'), '--no-compressed', path.join(web, 'sw.js'), template, folder]);
+  } finally {
+    fs.rmSync(templates, { recursive: true, force: true });
+  }
+}
+
+module.exports = { chromium, phone, sleep, serve, launch, phonePage, quietly, nextBuild };
