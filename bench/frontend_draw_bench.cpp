@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "frontend/draw_list.h"
-#include "frontend/fonts.h"
-#include "frontend/labels.h"
-#include "frontend/painter.h"
+#include "frontend/draw/fonts.h"
+#include "frontend/draw/labels.h"
+#include "frontend/draw/painter.h"
+#include "frontend/layout/draw_list.h"
 #include "frontend/sdl_handles.h"
-#include "frontend/rasterizer.h"
-#include "frontend/sprites.h"
+#include "frontend/sprites/rasterizer.h"
+#include "frontend/sprites/sprites.h"
 
 namespace {
 

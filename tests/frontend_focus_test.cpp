@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "boingy_process.h"
-#include "frontend/focus_walk.h"
 #include "frontend/game.h"
+#include "frontend/input/focus_walk.h"
 #include "frontend/player_settings.h"
 #include "game_services.h"
 

@@ -15,9 +15,9 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
-#include "game_services.h"
 #include "engine/scene_loader.h"
 #include "frontend/game.h"
+#include "game_services.h"
 #include "platform/calendar.h"
 
 namespace {

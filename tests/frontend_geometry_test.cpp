@@ -12,11 +12,11 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
-#include "game_services.h"
 #include "engine/memory_store.h"
 #include "engine/scene_loader.h"
-#include "frontend/draw_list.h"
-#include "frontend/geometry.h"
+#include "frontend/layout/draw_list.h"
+#include "frontend/layout/geometry.h"
+#include "game_services.h"
 #include "platform/calendar.h"
 #include "runner/hero_controller.h"
 

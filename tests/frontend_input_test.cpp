@@ -6,9 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "frontend/cue_board.h"
-#include "frontend/pointer.h"
-#include "frontend/text_entry.h"
+#include "frontend/input/pointer.h"
+#include "frontend/input/text_entry.h"
+#include "frontend/sound/cue_board.h"
 
 namespace {
 

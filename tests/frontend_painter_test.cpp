@@ -13,11 +13,11 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
-#include "game_services.h"
 #include "engine/log.h"
 #include "engine/memory_store.h"
 #include "engine/scene_loader.h"
-#include "frontend/painter.h"
+#include "frontend/draw/painter.h"
+#include "game_services.h"
 #include "platform/calendar.h"
 
 namespace {

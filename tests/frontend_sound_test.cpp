@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "boingy_process.h"
-#include "frontend/mixer.h"
-#include "frontend/synth.h"
+#include "frontend/sound/mixer.h"
+#include "frontend/sound/synth.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
 

@@ -23,14 +23,14 @@
 
 #include "app/game_components.h"
 #include "boingy_process.h"
-#include "game_services.h"
 #include "engine/log.h"
 #include "engine/memory_store.h"
 #include "engine/scene_loader.h"
-#include "frontend/draw_list.h"
-#include "frontend/raster_cache.h"
-#include "frontend/sprite_file.h"
-#include "frontend/sprites.h"
+#include "frontend/layout/draw_list.h"
+#include "frontend/sprites/raster_cache.h"
+#include "frontend/sprites/sprite_file.h"
+#include "frontend/sprites/sprites.h"
+#include "game_services.h"
 #include "platform/calendar.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The layers as the sources write them: each folder of src/ includes only the folders below it, a
 // game folder nothing of the engine and no library beyond the standard one, and the core (engine,
 // physics, platform, front end) no name of the game: the scene names what the front end needs.
+// Within the front end, each room (sprites/, draw/, ...) is seen from outside by its public header.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -45,6 +46,24 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
 const std::set<std::string> kGameFolders = {"progress", "shop", "keeper", "runner", "course", "menus"};
 const std::set<std::string> kCoreFolders = {"scene", "platform", "physics", "engine", "frontend"};
 
+// The rooms of the front end: folders of frontend/, each with one public header, the one that the
+// rest of the front end and the layers above include; its other headers are its own. A room
+// includes only the rooms named for it, each named above it here (so no two see each other), and
+// of the front end's top only the headers that hold no room.
+struct Room {
+  std::string name;
+  std::string public_header;
+  std::set<std::string> may_include;
+};
+const std::vector<Room> kRooms = {
+    {"layout", "layout.h", {}},
+    {"sound", "sound.h", {}},
+    {"sprites", "sprites.h", {"layout"}},
+    {"input", "input.h", {"layout"}},
+    {"draw", "painter.h", {"layout", "sprites"}},
+};
+const std::set<std::string> kTopForRooms = {"frontend/sdl_handles.h", "frontend/sanitizers.h"};
+
 std::string read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -64,14 +83,35 @@ std::vector<fs::path> sources(const std::string& folder) {
 
 std::string shown(const fs::path& file) { return fs::relative(file, kSrc.parent_path()).string(); }
 
-// The folder of src/ that a quoted include names: "engine/scene.h" from anywhere, or a path beside
-// the including file ("pause.h", "../record/record.h"). Empty when it leads outside src/.
-std::string included_folder(const fs::path& from, const std::string& path) {
+// The file of src/ that a quoted include names, as a path within src/: "engine/scene.h" from
+// anywhere, or a path beside the including file ("pause.h", "../record/record.h"). Empty when it
+// leads outside src/.
+fs::path included_file(const fs::path& from, const std::string& path) {
   fs::path target = (from.parent_path() / path).lexically_normal();
   if (!fs::exists(target)) target = (kSrc / path).lexically_normal();
   const fs::path inside = target.lexically_relative(kSrc);
   if (inside.empty() || *inside.begin() == "..") return {};
-  return inside.begin()->string();
+  return inside;
+}
+
+// The folder of src/ that a quoted include names; empty when it leads outside src/.
+std::string included_folder(const fs::path& from, const std::string& path) {
+  const fs::path inside = included_file(from, path);
+  return inside.empty() ? std::string() : inside.begin()->string();
+}
+
+const Room* find_room(const std::string& name) {
+  const auto room = std::find_if(kRooms.begin(), kRooms.end(), [&](const Room& r) { return r.name == name; });
+  return room == kRooms.end() ? nullptr : &*room;
+}
+
+// The room of the front end that a path within src/ lies in, or null.
+const Room* room_of(const fs::path& inside) {
+  auto part = inside.begin();
+  if (part == inside.end() || *part != "frontend" || ++part == inside.end()) return nullptr;
+  const std::string name = part->string();
+  if (++part == inside.end()) return nullptr;  // a file of the top
+  return find_room(name);
 }
 
 // The delimiter ('<' or '"') and the name of the file that an #include line names, if it is one.
@@ -172,6 +212,86 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowItAndAGameFolderOnlyTheStandar
           problems.push_back(place + "the core includes the game's names (scene/addressees.h)");
         }
       }
+    }
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// Each quoted include of a source of src/: where it stands, what it names, and the file of src/ it
+// leads to (empty when it leads outside).
+struct Include {
+  fs::path from;  // within src/
+  int line;
+  std::string name;
+  fs::path to;
+};
+
+std::vector<Include> quoted_includes(const std::string& folder) {
+  std::vector<Include> out;
+  for (const fs::path& file : sources(folder)) {
+    std::istringstream lines(read(file));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      const auto include = include_of(line);
+      if (include && include->first == '"') {
+        out.push_back({file.lexically_relative(kSrc), number, include->second, included_file(file, include->second)});
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Layers, TheFrontEndsRoomsAreSeenByTheirPublicHeadersAndIncludeOnlyTheRoomsAboveThemInTheTable) {
+  // The table itself: each room exists with its public header and sees only rooms above it, and
+  // every folder of frontend/ but web/ is a room.
+  std::set<std::string> above;
+  for (const Room& room : kRooms) {
+    EXPECT_TRUE(fs::exists(kSrc / "frontend" / room.name / room.public_header)) << room.name << "/" << room.public_header;
+    for (const std::string& other : room.may_include) {
+      EXPECT_EQ(above.count(other), 1u) << room.name << "/ may include " << other << "/, which is not above it";
+    }
+    above.insert(room.name);
+  }
+  for (const auto& entry : fs::directory_iterator(kSrc / "frontend")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name != "web") {
+      EXPECT_NE(find_room(name), nullptr) << "src/frontend/" << name << "/ is no room";
+    }
+  }
+
+  std::vector<std::string> problems;
+  std::set<std::pair<std::string, std::string>> seen;  // (room, a room it includes)
+  for (const auto& folder : fs::directory_iterator(kSrc)) {
+    if (!folder.is_directory()) continue;
+    for (const Include& inc : quoted_includes(folder.path().filename().string())) {
+      if (inc.to.empty()) continue;  // the folders' test reports it
+      const std::string place = "src/" + inc.from.string() + ":" + std::to_string(inc.line) + ": ";
+      const Room* from = room_of(inc.from);
+      const Room* to = room_of(inc.to);
+      if (to != nullptr && to != from && inc.to != fs::path("frontend") / to->name / to->public_header) {
+        problems.push_back(place + "includes \"" + inc.name + "\", which the room " + to->name + "/ keeps to itself: include " +
+                           to->name + "/" + to->public_header);
+      }
+      if (from == nullptr) continue;
+      if (to != nullptr && to != from) {
+        seen.emplace(from->name, to->name);
+        if (from->may_include.count(to->name) == 0) {
+          problems.push_back(place + "the room " + from->name + "/ includes the room " + to->name + "/");
+        }
+      } else if (to == nullptr && *inc.to.begin() == "frontend" && kTopForRooms.count(inc.to.generic_string()) == 0) {
+        problems.push_back(place + "the room " + from->name + "/ includes \"" + inc.name + "\" of the front end's top");
+      }
+    }
+  }
+  for (const auto& [a, b] : seen) {
+    if (a < b && seen.count({b, a}) != 0) problems.push_back("the rooms " + a + "/ and " + b + "/ include each other");
+  }
+  // The top's headers that the rooms share include nothing of the front end.
+  for (const Include& inc : quoted_includes("frontend")) {
+    if (kTopForRooms.count(inc.from.generic_string()) != 0 && !inc.to.empty() && *inc.to.begin() == "frontend") {
+      problems.push_back("src/" + inc.from.string() + ":" + std::to_string(inc.line) + ": a header the rooms share includes \"" +
+                         inc.name + "\"");
     }
   }
   for (const std::string& p : problems) ADD_FAILURE() << p;

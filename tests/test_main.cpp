@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #if defined(BOINGY_RASTER_WORKER)
-#include "frontend/rasterizer.h"
+#include "frontend/sprites/rasterizer.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -13,8 +13,8 @@
 #include "platform/calendar.h"
 #if BOINGY_HAS_FRONTEND
 #include "frontend/play.h"
-#include "frontend/rasterizer.h"
 #include "frontend/screenshot.h"
+#include "frontend/sprites/sprites.h"
 #endif
 
 namespace {

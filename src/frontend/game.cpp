@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "frontend/sprite_budget.h"
-#include "frontend/text_entry.h"
+#include "frontend/input/input.h"
+#include "frontend/sprites/sprites.h"
 
 namespace boingy::frontend {
 

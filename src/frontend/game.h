@@ -8,15 +8,12 @@
 
 #include "engine/look.h"
 #include "engine/scene.h"
-#include "frontend/audio.h"
-#include "frontend/cue_board.h"
-#include "frontend/focus_walk.h"
-#include "frontend/fonts.h"
+#include "frontend/draw/painter.h"
 #include "frontend/frame_clock.h"
-#include "frontend/painter.h"
+#include "frontend/input/input.h"
 #include "frontend/player_settings.h"
-#include "frontend/pointer.h"
 #include "frontend/sdl_handles.h"
+#include "frontend/sound/sound.h"
 #include "frontend/window.h"
 #include "platform/store.h"
 

@@ -11,8 +11,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "frontend/painter.h"
-#include "frontend/sprite_budget.h"
+#include "frontend/draw/painter.h"
+#include "frontend/sprites/sprites.h"
 
 namespace boingy::frontend {
 

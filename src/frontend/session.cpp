@@ -9,7 +9,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/scene_loader.h"
-#include "frontend/sprite_file.h"
+#include "frontend/sprites/sprites.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
 

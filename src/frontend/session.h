@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/log.h"
-#include "frontend/audio.h"
-#include "frontend/fonts.h"
+#include "frontend/draw/painter.h"
 #include "frontend/game.h"
 #include "frontend/play.h"
+#include "frontend/sound/sound.h"
 #include "frontend/window.h"
 #include "platform/browser.h"
 #include "platform/calendar.h"

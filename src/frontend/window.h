@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 #include "engine/look.h"
-#include "frontend/geometry.h"
+#include "frontend/layout/layout.h"
 #include "frontend/sdl_handles.h"
 
 namespace boingy::frontend {

@@ -1,4 +1,4 @@
-#include "frontend/text_entry.h"
+#include "frontend/input/text_entry.h"
 
 namespace boingy::frontend {
 

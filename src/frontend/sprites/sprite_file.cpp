@@ -1,4 +1,4 @@
-#include "frontend/sprite_file.h"
+#include "frontend/sprites/sprite_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The fonts of the web build: there is no fontconfig in a browser, so the fonts the game draws
 // with are packed into its data file, and this table names them.
-#include "frontend/font_matcher.h"
+#include "frontend/draw/font_matcher.h"
 
 #include <strings.h>
 

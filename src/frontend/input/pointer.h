@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "frontend/geometry.h"
+#include "frontend/layout/layout.h"
 #include "scene/types.h"
 
 namespace boingy::frontend {

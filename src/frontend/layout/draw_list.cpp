@@ -1,4 +1,4 @@
-#include "frontend/draw_list.h"
+#include "frontend/layout/draw_list.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "frontend/rasterizer.h"
+#include "frontend/sprites/rasterizer.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -19,10 +19,10 @@
 #include <optional>
 #include <sstream>
 
-#include "frontend/raster_cache.h"
 #include "frontend/sanitizers.h"
-#include "frontend/sprite_budget.h"
-#include "frontend/sprite_file.h"
+#include "frontend/sprites/raster_cache.h"
+#include "frontend/sprites/sprite_budget.h"
+#include "frontend/sprites/sprite_file.h"
 
 extern char** environ;
 

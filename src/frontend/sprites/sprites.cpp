@@ -1,4 +1,4 @@
-#include "frontend/sprites.h"
+#include "frontend/sprites/sprites.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "frontend/sprite_budget.h"
-#include "frontend/sprite_file.h"
+#include "frontend/sprites/sprite_budget.h"
+#include "frontend/sprites/sprite_file.h"
 
 namespace boingy::frontend {
 

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "frontend/fonts.h"
+#include "frontend/draw/fonts.h"
 #include "frontend/sdl_handles.h"
 #include "scene/text_label.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/labels.h"
+#include "frontend/draw/labels.h"
 
 namespace boingy::frontend {
 

@@ -8,10 +8,14 @@
 
 #include <SDL.h>
 
-#include "frontend/draw_list.h"
-#include "frontend/raster_cache.h"
-#include "frontend/rasterizer.h"
+#include "frontend/layout/layout.h"
 #include "frontend/sdl_handles.h"
+// What the rest of the front end uses of the sprites besides the cache: the limits they keep to,
+// the workers that make their pixels, and the reading of a sprite file.
+#include "frontend/sprites/raster_cache.h"
+#include "frontend/sprites/rasterizer.h"
+#include "frontend/sprites/sprite_budget.h"
+#include "frontend/sprites/sprite_file.h"
 
 namespace boingy::frontend {
 

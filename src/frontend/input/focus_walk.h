@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/geometry.h"
+#include "frontend/layout/layout.h"
 
 namespace boingy::frontend {
 

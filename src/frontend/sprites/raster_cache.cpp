@@ -1,4 +1,4 @@
-#include "frontend/raster_cache.h"
+#include "frontend/sprites/raster_cache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 
 #include <SDL.h>
 
-#include "frontend/sprite_file.h"
+#include "frontend/sprites/sprite_file.h"
 
 namespace boingy::frontend {
 

@@ -5,11 +5,11 @@
 #include <SDL.h>
 
 #include "engine/scene.h"
-#include "frontend/draw_list.h"
-#include "frontend/fonts.h"
-#include "frontend/labels.h"
+#include "frontend/draw/fonts.h"
+#include "frontend/draw/labels.h"
+#include "frontend/layout/layout.h"
 #include "frontend/sdl_handles.h"
-#include "frontend/sprites.h"
+#include "frontend/sprites/sprites.h"
 
 namespace boingy::frontend {
 

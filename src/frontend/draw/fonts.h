@@ -7,7 +7,7 @@
 
 #include <SDL_ttf.h>
 
-#include "frontend/font_matcher.h"
+#include "frontend/draw/font_matcher.h"
 #include "frontend/sdl_handles.h"
 
 namespace boingy::frontend {

@@ -1,4 +1,4 @@
-#include "frontend/painter.h"
+#include "frontend/draw/painter.h"
 
 #include <algorithm>
 #include <cmath>

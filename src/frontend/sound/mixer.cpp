@@ -1,8 +1,8 @@
-#include "frontend/mixer.h"
+#include "frontend/sound/mixer.h"
 
 #include <algorithm>
 
-#include "frontend/synth.h"
+#include "frontend/sound/synth.h"
 
 namespace boingy::frontend {
 

@@ -1,4 +1,4 @@
-#include "frontend/geometry.h"
+#include "frontend/layout/geometry.h"
 
 #include <algorithm>
 

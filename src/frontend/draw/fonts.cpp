@@ -1,4 +1,4 @@
-#include "frontend/fonts.h"
+#include "frontend/draw/fonts.h"
 
 #include <algorithm>
 #include <iostream>

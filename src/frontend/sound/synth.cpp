@@ -1,4 +1,4 @@
-#include "frontend/synth.h"
+#include "frontend/sound/synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #include "engine/look.h"
-#include "frontend/mixer.h"
+#include "frontend/sound/mixer.h"
 
 namespace boingy::frontend {
 

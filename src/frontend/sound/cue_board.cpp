@@ -1,4 +1,4 @@
-#include "frontend/cue_board.h"
+#include "frontend/sound/cue_board.h"
 
 namespace boingy::frontend {
 

@@ -2,7 +2,7 @@
 // frames. A job reads its file from the page's file system, decodes it as an image off the main
 // thread (HTMLImageElement.decode), draws it at the size asked into a canvas of its own and hands
 // the canvas's pixels back, not premultiplied, as the desktop's workers do.
-#include "frontend/rasterizer.h"
+#include "frontend/sprites/rasterizer.h"
 
 #include <emscripten.h>
 
@@ -13,8 +13,8 @@
 #include <deque>
 #include <map>
 
-#include "frontend/sprite_budget.h"
-#include "frontend/sprite_file.h"
+#include "frontend/sprites/sprite_budget.h"
+#include "frontend/sprites/sprite_file.h"
 
 namespace boingy::frontend {
 

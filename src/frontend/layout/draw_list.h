@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/scene.h"
-#include "frontend/geometry.h"
+#include "frontend/layout/geometry.h"
 
 namespace boingy::frontend {
 

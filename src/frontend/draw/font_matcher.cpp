@@ -1,4 +1,4 @@
-#include "frontend/font_matcher.h"
+#include "frontend/draw/font_matcher.h"
 
 #include <strings.h>
 

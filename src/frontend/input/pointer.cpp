@@ -1,4 +1,4 @@
-#include "frontend/pointer.h"
+#include "frontend/input/pointer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "frontend/focus_walk.h"
+#include "frontend/input/focus_walk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "frontend/audio.h"
+#include "frontend/sound/audio.h"
 
 #include <algorithm>
 #include <iostream>
 #include <vector>
 
-#include "frontend/synth.h"
+#include "frontend/sound/synth.h"
 
 namespace boingy::frontend {
 
