@@ -35,7 +35,8 @@ std::string font_file(const char* family) {
   FcPatternDestroy(pattern);
   std::string file;
   FcChar8* value = nullptr;
-  if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch) file = reinterpret_cast<const char*>(value);
+  if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch)
+    file = reinterpret_cast<const char*>(value);
   if (found != nullptr) FcPatternDestroy(found);
   FcConfigDestroy(config);
   return file;

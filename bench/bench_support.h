@@ -112,6 +112,8 @@ inline Component* find_component(Scene& scene, std::string_view type) {
 }
 
 // Every error the game reported since the last call.
-inline std::size_t take_errors(Log& log) { return log.take().size(); }
+inline std::size_t take_errors(Log& log) {
+  return log.take().size();
+}
 
 }  // namespace boingy::bench

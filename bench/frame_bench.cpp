@@ -25,9 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using boingy::Vec2;
+using boingy::bench::kFrames, boingy::bench::kFrameTime, boingy::bench::kVelocityIterations, boingy::bench::kPositionIterations;
 using nlohmann::json;
-using boingy::bench::kFrames, boingy::bench::kFrameTime, boingy::bench::kVelocityIterations,
-    boingy::bench::kPositionIterations;
 
 constexpr int kZones = 300;
 constexpr float kRunSpeed = 3;
@@ -66,8 +65,12 @@ struct Layout {
   }
 };
 
-json at(Vec2 p) { return json::array({p.x, p.y}); }
-json size(Vec2 s) { return json::array({s.x, s.y}); }
+json at(Vec2 p) {
+  return json::array({p.x, p.y});
+}
+json size(Vec2 s) {
+  return json::array({s.x, s.y});
+}
 
 json hero_object(const Layout& layout, json& others) {
   json fields = {{"rb", "Boingy"}};
@@ -80,8 +83,8 @@ json hero_object(const Layout& layout, json& others) {
       others.push_back({{"name", name}, {"shown", level == 1}});
     }
   }
-  const std::pair<const char*, const char*> buttons[] = {{"plus", "PlusSpeed"},  {"plus2", "PlusJump"},
-                                                         {"minus2", "minusJump"}, {"minus", "MinusSpeed"},
+  const std::pair<const char*, const char*> buttons[] = {{"plus", "PlusSpeed"},     {"plus2", "PlusJump"},
+                                                         {"minus2", "minusJump"},   {"minus", "MinusSpeed"},
                                                          {"BuyButton", "BuySpeed"}, {"BuyButton2", "BuyJump"}};
   for (const auto& [field, op] : buttons) {
     std::string binding = "Boingy.BoingeyControlls.";

@@ -196,8 +196,8 @@ class BareFrame {
     const SDL_FRect dst = centred(cx, cy, text.width, text.height);
     if (!Rect{dst.x, dst.y, dst.w, dst.h}.overlaps(p.logical_screen())) return;
     if (text.outline) {
-      ops_.push_back({text.outline.get(), centred(cx, cy, text.outline_width, text.outline_height),
-                      rgba(d.look->text_outline), SDL_FLIP_NONE});
+      ops_.push_back({text.outline.get(), centred(cx, cy, text.outline_width, text.outline_height), rgba(d.look->text_outline),
+                      SDL_FLIP_NONE});
     }
     ops_.push_back({text.texture.get(), dst, rgba(d.look->text_color), SDL_FLIP_NONE});
     ++labels;

@@ -39,7 +39,8 @@ inline Launch launch(const std::vector<std::string>& args, const std::vector<std
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('=') + 1);
-    const bool replaced = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+    const bool replaced =
+        std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; });
     if (!replaced) envp.push_back(*e);
   }
   for (const std::string& x : extra_env) envp.push_back(const_cast<char*>(x.c_str()));

@@ -83,11 +83,13 @@ std::vector<std::pair<Object*, bool>> refresh_flags(const CurrencySystem& k) {
   const auto& castle = k.size_and_castle;
   const auto& offers = k.offers;
   const auto& wardrobe = k.wardrobe;
-  std::vector<std::pair<Object*, bool>> flags{
-      {castle.BuyCastleThemeButton.get(), false}, {castle.EnterCastleThemeButton.get(), true},
-      {castle.PlusSign.get(), true},              {castle.MinusSign.get(), true},
-      {castle.Imm1.get(), false},                 {castle.Iml1.get(), false},
-      {k.dated_offers.im2a.get(), true}};
+  std::vector<std::pair<Object*, bool>> flags{{castle.BuyCastleThemeButton.get(), false},
+                                              {castle.EnterCastleThemeButton.get(), true},
+                                              {castle.PlusSign.get(), true},
+                                              {castle.MinusSign.get(), true},
+                                              {castle.Imm1.get(), false},
+                                              {castle.Iml1.get(), false},
+                                              {k.dated_offers.im2a.get(), true}};
   for (std::size_t i = 0; i < r::kFirstBundle.size(); ++i) flags.emplace_back(offers.BuyDay13to20.get(), false);
   for (std::size_t i = 0; i < r::kSecondBundleTakenBy.size(); ++i) flags.emplace_back(offers.BuyDay21to33.get(), false);
   for (const r::SkinWithOffer& row : r::kFirstSkins) {

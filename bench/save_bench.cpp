@@ -34,7 +34,9 @@ namespace {
 using namespace boingy;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 std::vector<const SavedKey*> saved_rows() {
   std::vector<const SavedKey*> rows;
@@ -94,8 +96,9 @@ struct RawDatabase {
 
   explicit RawDatabase(const std::filesystem::path& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) std::abort();
-    exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
-         "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647)) STRICT");
+    exec(
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+        "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647)) STRICT");
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     if (sqlite3_prepare_v2(db,

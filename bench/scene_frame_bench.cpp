@@ -53,7 +53,9 @@ constexpr float kJump = 1;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 float extent(float v) {
   const float a = std::fabs(v);
@@ -65,7 +67,9 @@ Vec2 pair_of(const json& v, Vec2 fallback) {
   return {v[0].get<float>(), v[1].get<float>()};
 }
 
-Vec2 velocity_of(const Object& object) { return object.body() != nullptr ? object.body()->velocity() : Vec2{}; }
+Vec2 velocity_of(const Object& object) {
+  return object.body() != nullptr ? object.body()->velocity() : Vec2{};
+}
 
 // What the scene's physics did, frame by frame, for the bare world to do the same.
 struct Recording {
@@ -83,8 +87,8 @@ struct Recording {
   // frame's steps.
   std::vector<std::vector<Vec2>> velocities;
   std::vector<Change> changes;  // in frame order
-  Vec3 hero_end{};  // where the hero was after the last frame
-  float hero_run = 0;  // metres he moved over the timed frames, leaving out the times he was put back
+  Vec3 hero_end{};              // where the hero was after the last frame
+  float hero_run = 0;           // metres he moved over the timed frames, leaving out the times he was put back
   int hero_sent_back = 0;
 };
 
@@ -160,8 +164,8 @@ class BareWorld {
     const Object& object = *scene.objects().at(index++);
     const auto body = node.find("body");
     const auto collider = node.find("collider");
-    if (body != node.end() || collider != node.end()) make_body(object, body != node.end() ? &*body : nullptr,
-                                                                collider != node.end() ? &*collider : nullptr);
+    if (body != node.end() || collider != node.end())
+      make_body(object, body != node.end() ? &*body : nullptr, collider != node.end() ? &*collider : nullptr);
     if (auto children = node.find("children"); children != node.end()) {
       for (const json& child : *children) add(child, scene, index);
     }
@@ -271,8 +275,7 @@ class ShippedRun {
       if (bindings == nullptr) continue;
       for (const Binding& b : *bindings) {
         const std::string_view type = b.component->type().name();
-        if ((type == "PauseNow" && b.operation->name == "StartGame") ||
-            (type == "PlayNext" && b.operation->name == "Onclick")) {
+        if ((type == "PauseNow" && b.operation->name == "StartGame") || (type == "PlayNext" && b.operation->name == "Onclick")) {
           player_buttons_.push_back(object.get());
           break;
         }

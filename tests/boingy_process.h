@@ -22,7 +22,7 @@ extern char** environ;
 namespace boingy::testing_support {
 
 struct Outcome {
-  int exit_code = -1;  // 128 + signal when killed by one
+  int exit_code = -1;      // 128 + signal when killed by one
   bool timed_out = false;  // killed after the time limit
   std::string out;
   std::string err;
@@ -99,8 +99,8 @@ inline Outcome finish_boingy(const Started& started, std::chrono::seconds limit 
       ::kill(started.pid, SIGKILL);
       waitpid(started.pid, &status, 0);
       o.timed_out = true;
-      ADD_FAILURE() << "boingy did not end within " << limit.count() << " s and was killed (a hang?); stderr: "
-                    << read_file(started.err).substr(0, 2000);
+      ADD_FAILURE() << "boingy did not end within " << limit.count()
+                    << " s and was killed (a hang?); stderr: " << read_file(started.err).substr(0, 2000);
     }
     o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }

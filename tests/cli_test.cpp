@@ -38,7 +38,8 @@ TEST_F(Cli, CheckWarnsOncePerEmptyObjectFieldAndAcceptsTheScene) {
     {"name": "Label", "text": {"value": ""}}]})");
   const Outcome o = boingy({"check", scene.string()});
   EXPECT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_NE(o.out.find("warning: " + scene.string() + ": objects[0].components[0].fields.AllC: the field \"AllC\" of "
+  EXPECT_NE(o.out.find("warning: " + scene.string() +
+                       ": objects[0].components[0].fields.AllC: the field \"AllC\" of "
                        "CurrencySystem on \"MainCamera\" is empty"),
             std::string::npos)
       << o.out;
@@ -49,7 +50,8 @@ TEST_F(Cli, CheckRejectsABadSceneWithEveryProblem) {
   const fs::path scene = file("bad.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}, {"name": 3}]})");
   const Outcome o = boingy({"check", scene.string()});
   EXPECT_EQ(o.exit_code, 2);
-  EXPECT_NE(o.err.find(scene.string() + ": objects[0].components[0].type: unknown component \"Nope\""), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(scene.string() + ": objects[0].components[0].type: unknown component \"Nope\""), std::string::npos)
+      << o.err;
   EXPECT_NE(o.err.find(scene.string() + ": objects[1].name: expected a string, found an integer"), std::string::npos) << o.err;
 }
 
@@ -64,10 +66,21 @@ TEST_F(Cli, FilesThatAreNotTextOrNotThereAreReportedNotCrashedOn) {
 }
 
 TEST_F(Cli, UsageErrorsExitTwoWithTheUsage) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"fly"}, {"--help", "play"}, {"--version", "x"}, {"-x"}, {"--frames", "0"}, {"check"}, {"run", "--scene", "x.json"}, {"run", "--scene"}, {"run", "--colour", "red"},
-           {"play", "--frames", "0"}, {"play", "--frames", "-1"}, {"play", "--frames", "two"}, {"play", "--frames", ""},
-           {"play", "--frames", "99999999999"}, {"run", "--frames", "1"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"fly"},
+                                                                {"--help", "play"},
+                                                                {"--version", "x"},
+                                                                {"-x"},
+                                                                {"--frames", "0"},
+                                                                {"check"},
+                                                                {"run", "--scene", "x.json"},
+                                                                {"run", "--scene"},
+                                                                {"run", "--colour", "red"},
+                                                                {"play", "--frames", "0"},
+                                                                {"play", "--frames", "-1"},
+                                                                {"play", "--frames", "two"},
+                                                                {"play", "--frames", ""},
+                                                                {"play", "--frames", "99999999999"},
+                                                                {"run", "--frames", "1"}}) {
     const Outcome o = boingy(args);
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_NE(o.err.find("usage:"), std::string::npos) << o.err;
@@ -93,10 +106,12 @@ TEST_F(Cli, HelpAndVersionGoToStdoutAndExitZero) {
 // game says so and exits 1, with a command or without one.
 TEST_F(Cli, WithoutADisplayPlaySaysSoAndExitsOne) {
   const fs::path scene = fs::path(BOINGY_SOURCE_DIR) / "tests/scenes/keeper.json";
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"play", "--scene", scene.string()}, {"--scene", scene.string()}}) {
-    const Started s = start_boingy(args, dir_, {}, "-nodisplay",
-                                   {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
-                                    "XDG_DATA_HOME=" + (dir_ / "data").string(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()});
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{}, {"play", "--scene", scene.string()}, {"--scene", scene.string()}}) {
+    const Started s =
+        start_boingy(args, dir_, {}, "-nodisplay",
+                     {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                      "XDG_DATA_HOME=" + (dir_ / "data").string(), "XDG_CONFIG_HOME=" + (dir_ / "config").string()});
     const Outcome o = finish_boingy(s);
     EXPECT_EQ(o.exit_code, 1) << o.err;
     EXPECT_NE(o.err.find("boingy play: no display to open the window on"), std::string::npos) << o.err;
@@ -127,7 +142,9 @@ bool wait_until(Ready ready) {
   return false;
 }
 
-std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // A game a test starts that does not end within its time limit is killed, and the test fails
 // saying so, instead of holding up the whole suite.
@@ -277,8 +294,8 @@ TEST_F(CliLockedStore, ALockReleasedDuringTheQuitsWaitLosesNothing) {
 TEST_F(CliLockedStore, APlayWhoseLastSaveFailsExitsOneSayingWhatIsLost) {
   // The keeper's scene with a hero who falls into a coin at once: the game writes with no input.
   nlohmann::json scene = nlohmann::json::parse(read_file(scene_));
-  scene["objects"].push_back({{"name", "Hero"}, {"position", {0, 1}}, {"body", {{"type", "dynamic"}}},
-                              {"collider", {{"box", {0.5, 0.5}}}}});
+  scene["objects"].push_back(
+      {{"name", "Hero"}, {"position", {0, 1}}, {"body", {{"type", "dynamic"}}}, {"collider", {{"box", {0.5, 0.5}}}}});
   scene["objects"].push_back({{"name", "FirstCoin"},
                               {"collider", {{"box", {2, 2}}, {"trigger", true}}},
                               {"components", {{{"type", "CoinCollect"}, {"fields", {{"Coin", "FirstCoin"}}}}}}});

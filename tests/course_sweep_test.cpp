@@ -83,8 +83,8 @@ std::optional<std::size_t> finish_row(const json& object) {
 Layout read_layout(const json& scene) {
   Layout layout;
   for (auto& tops : layout.floor_top) tops.assign(kFloors, NAN);
-  const std::function<void(const json&, float, float, float, float)> walk = [&](const json& o, float px, float py,
-                                                                               float sx, float sy) {
+  const std::function<void(const json&, float, float, float, float)> walk = [&](const json& o, float px, float py, float sx,
+                                                                                float sy) {
     const json pos = o.value("position", json::array({0, 0}));
     const json scale = o.value("scale", json::array({1, 1}));
     const float x = px + sx * pos[0].get<float>(), y = py + sy * pos[1].get<float>();
@@ -128,7 +128,6 @@ std::vector<std::array<int, 2>> first_levels() {
   for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) out.push_back({numbers[i], numbers[i + 1]});
   return out;
 }
-
 
 struct Params {
   int course;  // 0 normal, 1 castle
@@ -266,8 +265,8 @@ TEST_P(CourseSweep, NoJumpLeavesTheHeroHeldStill) {
     const std::pair<long, long> place{std::lround(o.where.x * 10), std::lround(o.where.y * 10)};
     if (places.count(place) != 0) return;
     std::ostringstream line;
-    line << "speed level " << speed_level << ", jump level " << jump_level << ", " << what << " x = " << x
-         << ": held still at (" << o.where.x << ", " << o.where.y << ") for a second";
+    line << "speed level " << speed_level << ", jump level " << jump_level << ", " << what << " x = " << x << ": held still at ("
+         << o.where.x << ", " << o.where.y << ") for a second";
     places.emplace(place, line.str());
   };
   const std::array<int, 2> first = levels_[static_cast<std::size_t>(p.floor - 1)];
@@ -297,12 +296,11 @@ TEST_P(CourseSweep, NoJumpLeavesTheHeroHeldStill) {
       }
     }
   }
-  std::printf("%s floor %d: %ld cases, %ld frames, %d held still\n", kCourseNames[p.course], p.floor, cases, frames_,
-              held);
+  std::printf("%s floor %d: %ld cases, %ld frames, %d held still\n", kCourseNames[p.course], p.floor, cases, frames_, held);
   std::ostringstream where;
   for (const auto& [place, line] : places) where << "\n  " << line;
-  EXPECT_EQ(held, 0) << kCourseNames[p.course] << " floor " << p.floor << ": the hero is held still in " << held
-                     << " cases, at " << places.size() << " places:" << where.str();
+  EXPECT_EQ(held, 0) << kCourseNames[p.course] << " floor " << p.floor << ": the hero is held still in " << held << " cases, at "
+                     << places.size() << " places:" << where.str();
 }
 
 std::vector<Params> every_floor() {

@@ -84,7 +84,9 @@ TEST_F(JsonFile, NumbersReadAsStrtodReadsThem) {
         std::snprintf(buf, sizeof buf, "%.*g", static_cast<int>(1 + rng() % 17),
                       std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 300) - 200));
         break;
-      case 2: std::snprintf(buf, sizeof buf, "%llde%d", static_cast<long long>(r) * 1000003, static_cast<int>(rng() % 70) - 35); break;
+      case 2:
+        std::snprintf(buf, sizeof buf, "%llde%d", static_cast<long long>(r) * 1000003, static_cast<int>(rng() % 70) - 35);
+        break;
       default: std::snprintf(buf, sizeof buf, "%.17g", std::ldexp(static_cast<double>(rng() >> 11), -53)); break;
     }
     text += (i == 0 ? "" : ",") + std::string(buf);
@@ -110,16 +112,30 @@ TEST_F(JsonFile, ErrorsAreTheGeneralReaders) {
   const Case cases[] = {
       {"[1, 2", "line 1, column 6: not valid JSON: syntax error while parsing array - unexpected end of input; expected ']'"},
       {"[01]", "line 1, column 3: not valid JSON: syntax error while parsing array - unexpected number literal; expected ']'"},
-      {"[1.]", "line 1, column 4: not valid JSON: syntax error while parsing value - invalid number; expected digit after '.'; last read: '1.]'"},
-      {"[-]", "line 1, column 3: not valid JSON: syntax error while parsing value - invalid number; expected digit after '-'; last read: '-]'"},
+      {"[1.]",
+       "line 1, column 4: not valid JSON: syntax error while parsing value - invalid number; expected digit after '.'; last "
+       "read: '1.]'"},
+      {"[-]",
+       "line 1, column 3: not valid JSON: syntax error while parsing value - invalid number; expected digit after '-'; last "
+       "read: '-]'"},
       {"[1e400]", "file: not valid JSON: number overflow parsing '1e400'"},
-      {"{\"a\" 1}", "line 1, column 6: not valid JSON: syntax error while parsing object separator - unexpected number literal; expected ':'"},
-      {"[\"\xc3\x28\"]", "line 1, column 4: not valid JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\xc3\x28'"},
-      {"[\"\\ud800\"]", "line 1, column 9: not valid JSON: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"},
-      {"[\"a\nb\"]", "line 1, column 4: not valid JSON: syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; last read: '\"a<U+000A>'"},
+      {"{\"a\" 1}",
+       "line 1, column 6: not valid JSON: syntax error while parsing object separator - unexpected number literal; expected ':'"},
+      {"[\"\xc3\x28\"]",
+       "line 1, column 4: not valid JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: "
+       "'\"\xc3\x28'"},
+      {"[\"\\ud800\"]",
+       "line 1, column 9: not valid JSON: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be "
+       "followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"},
+      {"[\"a\nb\"]",
+       "line 1, column 4: not valid JSON: syntax error while parsing value - invalid string: control character U+000A (LF) must "
+       "be escaped to \\u000A or \\n; last read: '\"a<U+000A>'"},
       {"[tru]", "line 1, column 5: not valid JSON: syntax error while parsing value - invalid literal; last read: '[tru]'"},
-      {"[1] 2", "line 1, column 5: not valid JSON: syntax error while parsing value - unexpected number literal; expected end of input"},
-      {"", "line 1, column 1: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"[1] 2",
+       "line 1, column 5: not valid JSON: syntax error while parsing value - unexpected number literal; expected end of input"},
+      {"",
+       "line 1, column 1: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal"},
   };
   for (const Case& c : cases) {
     const std::string got = error(c.text);

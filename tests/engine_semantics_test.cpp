@@ -67,7 +67,9 @@ class Probe final : public Component {
 class Sensor final : public Component {
  public:
   static void describe(Describe<Sensor>&) {}
-  void on_zone_enter(const Collider& c) override { journal.push_back(object().name() + " zone " + (c.object ? c.object->name() : "?")); }
+  void on_zone_enter(const Collider& c) override {
+    journal.push_back(object().name() + " zone " + (c.object ? c.object->name() : "?"));
+  }
   void on_contact_begin(std::string_view tag) override { journal.push_back(object().name() + " begin " + std::string(tag)); }
   void on_contact_end(std::string_view tag) override { journal.push_back(object().name() + " end " + std::string(tag)); }
 };
@@ -169,8 +171,8 @@ TEST_F(EngineTest, MessageRunsToCompletionOnEveryComponentBeforeTheSenderGoesOn)
     {"name": "C", "components": [{"type": "Probe"}]}]})");
   journal.clear();
   call("A", "Relay");
-  EXPECT_EQ(journal, (Journal{"A start", "A Relay before", "B start", "B Relay before", "C start", "C Ping",
-                              "B Relay after", "B start", "B Relay before", "C Ping", "B Relay after", "A Relay after"}));
+  EXPECT_EQ(journal, (Journal{"A start", "A Relay before", "B start", "B Relay before", "C start", "C Ping", "B Relay after",
+                              "B start", "B Relay before", "C Ping", "B Relay after", "A Relay after"}));
   EXPECT_TRUE(log_.take().empty());
 }
 

@@ -66,8 +66,9 @@ class GameFrame : public testing::Test {
     ASSERT_EQ(TTF_Init(), 0);
     dir_ = testing_support::make_temp_dir("boingy-game");
     testing_support::write_file(dir_ / "s.json", kScene);
-    testing_support::write_file(dir_ / "later.svg",
-                                R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#f80"/></svg>)");
+    testing_support::write_file(
+        dir_ / "later.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#f80"/></svg>)");
     // Rasters are kept in the test's own folder, not in the home's cache.
     setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     store_ = PrefStore::open(dir_ / "p.db", [](const std::string&) {});
@@ -225,7 +226,8 @@ TEST_F(GameFrame, AClickRunsNoOperationOfAnObjectThatIsNotShown) {
   EXPECT_EQ(pause_presses(), 0);
   const std::vector<std::string> log = services_.log.take();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], "PressCounter on \"Counter\", Count: not run by the button \"PauseButton\": \"Counter\" is not shown in the scene");
+  EXPECT_EQ(log[0],
+            "PressCounter on \"Counter\", Count: not run by the button \"PauseButton\": \"Counter\" is not shown in the scene");
 }
 
 TEST_F(GameFrame, LosingFocusPressesThePauseButtonOncePerAbsence) {

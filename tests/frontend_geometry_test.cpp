@@ -37,10 +37,10 @@ TEST(Screen, CoversEveryShapeAndGrowsAlongItsLongerSide) {
       {1920, 1080, {1280, 720}, 1.5f},
       {640, 360, {1280, 720}, 0.5f},
       {2532, 1170, {2532 * 720.0f / 1170, 720}, 1170 / 720.0f},  // a 19.5:9 phone: more to the sides
-      {1024, 768, {1280, 960}, 0.8f},                             // a 4:3 tablet: more above and below
+      {1024, 768, {1280, 960}, 0.8f},                            // a 4:3 tablet: more above and below
       {1281, 720, {1281, 720}, 1},
-      {720, 1280, {1280, 1280 * 1280 / 720.0f}, 720 / 1280.0f},   // a phone held upright
-      {0, 0, {1280, 1280}, 1 / 1280.0f},                          // taken as one pixel
+      {720, 1280, {1280, 1280 * 1280 / 720.0f}, 720 / 1280.0f},  // a phone held upright
+      {0, 0, {1280, 1280}, 1 / 1280.0f},                         // taken as one pixel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.output_w) + "x" + std::to_string(c.output_h));
@@ -96,7 +96,9 @@ TEST(Screen, TheRendererScaledToItPaintsTheOutputToItsLastPixel) {
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
     SDL_RenderFillRectF(renderer, &whole);
     SDL_RenderFlush(renderer);
-    const auto pixel = [&](int x, int y) { return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xffffffu; };
+    const auto pixel = [&](int x, int y) {
+      return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xffffffu;
+    };
     for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h - 1}, {w - 1, h / 2}}) {
       EXPECT_EQ(pixel(x, y), 0xffffffu) << "a black pixel at (" << x << ", " << y << ")";
     }
@@ -116,15 +118,20 @@ TEST(Projection, AnchorsKeepScreenSpaceWhereTheSceneSaysAndTheWorldShowsMore) {
     const char* what;
     Screen screen;
     Vec2 top_left, top_right, bottom, centre;  // where [-150, 80], [150, 80], [0, -80], [10, 10] land by their anchors
-    float world_x;                              // where the camera's x plus 2 world units lands
+    float world_x;                             // where the camera's x plus 2 world units lands
   };
   const Case cases[] = {
       {"the laid-out shape", fit_screen(320, 180, design), {10, 10}, {310, 10}, {160, 170}, {170, 80}, 200},
       {"wider", fit_screen(400, 180, design), {10, 10}, {390, 10}, {200, 170}, {210, 80}, 240},
       {"taller", fit_screen(320, 240, design), {10, 10}, {310, 10}, {160, 230}, {170, 110}, 200},
       {"wider, twice the pixels", fit_screen(800, 360, design), {10, 10}, {390, 10}, {200, 170}, {210, 80}, 240},
-      {"wider, with a notch on the left and a bar at the bottom", fit_screen(400, 180, design, 1, {0, 0, 12, 30}),
-       {40, 10}, {390, 10}, {200, 158}, {210, 80}, 240},
+      {"wider, with a notch on the left and a bar at the bottom",
+       fit_screen(400, 180, design, 1, {0, 0, 12, 30}),
+       {40, 10},
+       {390, 10},
+       {200, 158},
+       {210, 80},
+       240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,8 +237,8 @@ TEST_F(HitTest, OnAWiderScreenButtonsAreFoundWhereTheyAreDrawn) {
     Vec2 at;
     const char* expected;
   } cases[] = {
-      {{10, 10}, "CornerButton"}, {{225, 55}, "Crate"}, {{185, 55}, "nothing"}, {{65, 25}, "Panel"}, {{25, 25}, "nothing"},
-      {{-5, 25}, "nothing"},
+      {{10, 10}, "CornerButton"}, {{225, 55}, "Crate"},  {{185, 55}, "nothing"},
+      {{65, 25}, "Panel"},        {{25, 25}, "nothing"}, {{-5, 25}, "nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(hit(c.at), c.expected) << "at (" << c.at.x << ", " << c.at.y << ")";
 }
@@ -274,7 +281,8 @@ TEST_F(HitTest, TheCameraIsTheOneTheViewNamesElseTheOrigin) {
   const Case cases[] = {{R"("camera": "Cam", )", 160 - 80}, {R"("camera": "MainCamera", )", 160 + 160}, {"", 160}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
-    testing_support::write_file(dir_ / "c.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
+    testing_support::write_file(
+        dir_ / "c.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
     auto scene = game_.load(dir_ / "c.json");
     const DrawList list(*scene);
     EXPECT_FLOAT_EQ(list.projection(scene->view(), fit_screen(320, 180, {320, 180})).world({0, 5}).x, c.expected_x);
@@ -292,12 +300,13 @@ TEST_F(HitTest, TheVeilCoversTheWorldAsFarAsTheCameraIsFromTheHero) {
   };
   const std::string veiled = R"("veil": "#000000", "camera": "Cam", "hero": "Hero", )";
   const Case cases[] = {
-      {veiled, {4.5f, 1, 0}, 0},   {veiled, {16, 0, 0}, 0},  {veiled, {0, -24, 0}, 0.5f},
-      {veiled, {32, 0, 0}, 1},     {veiled, {-1000, 0, 0}, 1}, {R"("camera": "Cam", "hero": "Hero", )", {1000, 0, 0}, 0},
+      {veiled, {4.5f, 1, 0}, 0}, {veiled, {16, 0, 0}, 0},    {veiled, {0, -24, 0}, 0.5f},
+      {veiled, {32, 0, 0}, 1},   {veiled, {-1000, 0, 0}, 1}, {R"("camera": "Cam", "hero": "Hero", )", {1000, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view + std::to_string(c.hero.x) + ", " + std::to_string(c.hero.y));
-    testing_support::write_file(dir_ / "v.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
+    testing_support::write_file(
+        dir_ / "v.json", R"({"view": {)" + c.view + R"("height": 9, "logical": [320, 180]}, "objects": [)" + objects + "]}");
     auto scene = game_.load(dir_ / "v.json");
     for (const auto& o : scene->objects()) {
       if (o->name() == "Hero") o->set_position(c.hero);

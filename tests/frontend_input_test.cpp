@@ -53,7 +53,8 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
   const PointerCase cases[] = {
       {"a click", {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 30, 40), false}}, {{30, 40}}},
       {"other buttons are not the pointer",
-       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT), false}, {mouse(SDL_MOUSEBUTTONUP, 10, 20, SDL_BUTTON_RIGHT), false}},
+       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT), false},
+        {mouse(SDL_MOUSEBUTTONUP, 10, 20, SDL_BUTTON_RIGHT), false}},
        {}},
       {"a release without a press is no release", {{mouse(SDL_MOUSEBUTTONUP, 10, 20), false}}, {}},
       {"a touch counts once, not again as the mouse click SDL makes of it",
@@ -68,12 +69,15 @@ TEST(Pointer, HeldAndReleasedByTheMouseAndByFingers) {
         {finger(SDL_FINGERUP, 1, 0.1f, 0.1f), true},
         {finger(SDL_FINGERUP, 2, 1, 1), false}},
        {{32, 18}, {320, 180}}},
-      {"the mouse and a finger together", 
-       {{mouse(SDL_MOUSEBUTTONDOWN, 1, 1), true}, {finger(SDL_FINGERDOWN, 3, 0, 0), true},
-        {mouse(SDL_MOUSEBUTTONUP, 1, 1), true}, {finger(SDL_FINGERUP, 3, 0, 0), false}},
+      {"the mouse and a finger together",
+       {{mouse(SDL_MOUSEBUTTONDOWN, 1, 1), true},
+        {finger(SDL_FINGERDOWN, 3, 0, 0), true},
+        {mouse(SDL_MOUSEBUTTONUP, 1, 1), true},
+        {finger(SDL_FINGERUP, 3, 0, 0), false}},
        {{1, 1}, {0, 0}}},
       {"touches SDL makes of mouse clicks are not counted",
-       {{finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), false}, {finger(SDL_FINGERUP, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), false}},
+       {{finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), false},
+        {finger(SDL_FINGERUP, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), false}},
        {}},
   };
   for (const PointerCase& c : cases) {
@@ -118,10 +122,14 @@ TEST(Pointer, APressThatStartsOnTheUiHoldsNothingUntilItIsLetGo) {
   };
   const Case cases[] = {
       {"a click on the UI", {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false}, {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}}, {true}},
-      {"a click on the world", {{mouse(SDL_MOUSEBUTTONDOWN, 200, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 200, 20), false}}, {false}},
+      {"a click on the world",
+       {{mouse(SDL_MOUSEBUTTONDOWN, 200, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 200, 20), false}},
+       {false}},
       {"a press on the UI stays the UI's when it slides onto the world, and the other way round",
-       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false}, {mouse(SDL_MOUSEBUTTONUP, 300, 20), false},
-        {mouse(SDL_MOUSEBUTTONDOWN, 300, 20), true}, {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}},
+       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false},
+        {mouse(SDL_MOUSEBUTTONUP, 300, 20), false},
+        {mouse(SDL_MOUSEBUTTONDOWN, 300, 20), true},
+        {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}},
        {true, false}},
       {"a finger on a button, and a second finger on the world still jumps",
        {{finger(SDL_FINGERDOWN, 1, 0.1f, 0.5f), false},
@@ -136,8 +144,10 @@ TEST(Pointer, APressThatStartsOnTheUiHoldsNothingUntilItIsLetGo) {
         {finger(SDL_FINGERUP, 2, 0.9f, 0.5f), false}},
        {true, false}},
       {"the mouse on the UI, a finger on the world",
-       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false}, {finger(SDL_FINGERDOWN, 3, 0.9f, 0.5f), true},
-        {finger(SDL_FINGERUP, 3, 0.9f, 0.5f), false}, {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}},
+       {{mouse(SDL_MOUSEBUTTONDOWN, 10, 20), false},
+        {finger(SDL_FINGERDOWN, 3, 0.9f, 0.5f), true},
+        {finger(SDL_FINGERUP, 3, 0.9f, 0.5f), false},
+        {mouse(SDL_MOUSEBUTTONUP, 10, 20), false}},
        {false, true}},
   };
   for (const Case& c : cases) {
@@ -163,7 +173,7 @@ TEST(Pointer, KeysAndPadButtonsAreContactsOfTheirOwn) {
   Pointer pointer([](Vec2) { return true; });
   pointer.press(Pointer::Source::Key, SDL_SCANCODE_SPACE, false);
   pointer.press(Pointer::Source::Key, SDL_SCANCODE_SPACE, false);  // the key's repeat
-  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20), kScreen);  // on the UI
+  pointer.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20), kScreen);     // on the UI
   EXPECT_TRUE(pointer.held());
   pointer.release(Pointer::Source::Key, SDL_SCANCODE_SPACE);
   EXPECT_FALSE(pointer.held()) << "one release lets go of a key however often it repeated";
@@ -210,14 +220,29 @@ TEST(TextEntry, TypedTextStaysValidUtf8) {
   const Case cases[] = {
       {"", "abc", "abc"},
       {"a", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},  // é € 😀
-      {"", "\xff" "a\xfe", "a"},                       // bytes that never start UTF-8
-      {"", "\xc0\xaf" "b", "b"},                       // an overlong '/'
-      {"", "\xed\xa0\x80" "c", "c"},                   // a surrogate
-      {"", "\xf4\x90\x80\x80" "d", "d"},               // beyond U+10FFFF
-      {"", "\xe2\x82", ""},                            // cut short
-      {"", "e\xe2\x82" "f", "ef"},                     // cut short, then more
-      {"", "\n\t\x7f\xc2\x85g", "g"},                  // control characters, C1 included
-      {sixty_three, "yz", sixty_three + "y"},          // 64 characters at most
+      {"",
+       "\xff"
+       "a\xfe",
+       "a"},  // bytes that never start UTF-8
+      {"",
+       "\xc0\xaf"
+       "b",
+       "b"},  // an overlong '/'
+      {"",
+       "\xed\xa0\x80"
+       "c",
+       "c"},  // a surrogate
+      {"",
+       "\xf4\x90\x80\x80"
+       "d",
+       "d"},                 // beyond U+10FFFF
+      {"", "\xe2\x82", ""},  // cut short
+      {"",
+       "e\xe2\x82"
+       "f",
+       "ef"},                                  // cut short, then more
+      {"", "\n\t\x7f\xc2\x85g", "g"},          // control characters, C1 included
+      {sixty_three, "yz", sixty_three + "y"},  // 64 characters at most
       {sixty_three, "\xc3\xa9\xc3\xa9", sixty_three + "\xc3\xa9"},
   };
   for (const Case& c : cases) {
@@ -233,12 +258,7 @@ TEST(TextEntry, BackspaceRemovesAWholeCharacter) {
     std::string after;
   };
   const Case cases[] = {
-      {"abc", "ab"},
-      {"a\xc3\xa9", "a"},
-      {"a\xe2\x82\xac", "a"},
-      {"a\xf0\x9f\x98\x80", "a"},
-      {"\xc3\xa9", ""},
-      {"", ""},
+      {"abc", "ab"}, {"a\xc3\xa9", "a"}, {"a\xe2\x82\xac", "a"}, {"a\xf0\x9f\x98\x80", "a"}, {"\xc3\xa9", ""}, {"", ""},
   };
   for (const Case& c : cases) {
     std::string text = c.before;
@@ -273,7 +293,7 @@ TEST(CueBoard, AJumpIsTheHeroStartingToRiseWhileThePointerIsHeld) {
     bool jump;
   };
   const Frame frames[] = {
-      {0, false, false},  {0, true, false},   {6, true, true},    // takes off
+      {0, false, false},  {0, true, false},    {6, true, true},    // takes off
       {4, true, false},   {0.2f, true, false}, {-3, true, false},  // rises, tops out, falls
       {6, true, true},                                             // bounces off again
       {-1, false, false}, {6, false, false},                       // thrown up without the pointer

@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace boingy::testing_support;
 
-constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#08f"/></svg>)";
+constexpr const char* kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#08f"/></svg>)";
 
 // A scene folder with sprites, one beside it outside, and links (to files and to folders) into and
 // out of the folder.
@@ -107,30 +108,41 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"text_size": 0})", "objects[0].look.text_size", "expected a number above 0"},
       {R"({"text_color": "#00000"})", "objects[0].look.text_color", "expected a colour"},
       {R"({"text_outline": "black"})", "objects[0].look.text_outline", "expected a colour"},
-      {R"({"while": "A"})", "objects[0].look.while", R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, )"
+      {R"({"while": "A"})", "objects[0].look.while",
+       R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, )"
        R"({"setting": "social_url"}, {"pointer": "touch"}, {"all": [...]} or {"any": [...]}, found a string)"},
-      {R"({"while": {"shown": "A", "field": "A.Pause.x", "at_least": 1}})", "objects[0].look.while", R"(expected {"shown": REF}, )"},
+      {R"({"while": {"shown": "A", "field": "A.Pause.x", "at_least": 1}})", "objects[0].look.while",
+       R"(expected {"shown": REF}, )"},
       {R"({"while": {"field": "A.Pause.x"}})", "objects[0].look.while", R"(expected {"shown": REF}, )"},
       {R"({"while": {"shown": "A", "pointer": "touch"}})", "objects[0].look.while", R"(expected {"shown": REF}, )"},
-      {R"({"while": {"setting": "promo_codes"}})", "objects[0].look.while.setting", R"(expected a setting a while can test: "social_url", found "promo_codes")"},
+      {R"({"while": {"setting": "promo_codes"}})", "objects[0].look.while.setting",
+       R"(expected a setting a while can test: "social_url", found "promo_codes")"},
       {R"({"while": {"pointer": "pen"}})", "objects[0].look.while.pointer", R"(expected "touch" or "mouse", found "pen")"},
-      {R"({"while": {"all": []}})", "objects[0].look.while.all", "expected an array of one or more conditions, found an empty array"},
-      {R"({"while": {"any": {"shown": "A"}}})", "objects[0].look.while.any", "expected an array of one or more conditions, found an object"},
+      {R"({"while": {"all": []}})", "objects[0].look.while.all",
+       "expected an array of one or more conditions, found an empty array"},
+      {R"({"while": {"any": {"shown": "A"}}})", "objects[0].look.while.any",
+       "expected an array of one or more conditions, found an object"},
       {R"({"while": {"all": [{"shown": "A"}, {"any": [{"shown": "Nobody"}]}]}})", "objects[0].look.while.all[1].any[0].shown",
        R"(no object has the id or name "Nobody")"},
       {R"({"while": {"any": [{"field": "A.Pause.speedUp", "at_least": 2}]}})", "objects[0].look.while.any[0].field",
        R"(Pause has no 32-bit integer field "speedUp")"},
       {R"({"while": {"shown": ""}})", "objects[0].look.while.shown", "expected a REF, found an empty string"},
       {R"({"while": {"field": "A.B.c", "at_least": 0.5}})", "objects[0].look.while.at_least", "expected a whole number"},
-      {R"({"while": {"when": "A"}})", "objects[0].look.while.when", "unknown key; a while has shown, field and at_least, setting, pointer, all or any"},
+      {R"({"while": {"when": "A"}})", "objects[0].look.while.when",
+       "unknown key; a while has shown, field and at_least, setting, pointer, all or any"},
       {R"({"while": {"shown": "Nobody"}})", "objects[0].look.while.shown", R"(no object has the id or name "Nobody")"},
-      {R"({"while": {"field": "speedUp", "at_least": 2}})", "objects[0].look.while.field", R"("speedUp" is not of the form REF.Component.field)"},
-      {R"({"while": {"field": "Nobody.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(no object has the id or name "Nobody")"},
-      {R"({"while": {"field": "A.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(the object "A" carries no component BoingeyControlls)"},
-      {R"({"while": {"field": "A.Pause.speedUp", "at_least": 2}})", "objects[0].look.while.field", R"(Pause has no 32-bit integer field "speedUp")"},
+      {R"({"while": {"field": "speedUp", "at_least": 2}})", "objects[0].look.while.field",
+       R"("speedUp" is not of the form REF.Component.field)"},
+      {R"({"while": {"field": "Nobody.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field",
+       R"(no object has the id or name "Nobody")"},
+      {R"({"while": {"field": "A.BoingeyControlls.speedUp", "at_least": 2}})", "objects[0].look.while.field",
+       R"(the object "A" carries no component BoingeyControlls)"},
+      {R"({"while": {"field": "A.Pause.speedUp", "at_least": 2}})", "objects[0].look.while.field",
+       R"(Pause has no 32-bit integer field "speedUp")"},
       {R"({"sprite": "../outside.svg"})", "objects[0].look.sprite",
        R"(the sprite path "../outside.svg" goes up with ".."; a sprite must lie inside the scene file's folder)"},
-      {R"({"sprite": "sprites/../../outside.svg"})", "objects[0].look.sprite", R"(the sprite path "sprites/../../outside.svg" goes up)"},
+      {R"({"sprite": "sprites/../../outside.svg"})", "objects[0].look.sprite",
+       R"(the sprite path "sprites/../../outside.svg" goes up)"},
       {R"({"sprite": ")" + absolute + R"("})", "objects[0].look.sprite",
        "the sprite path \"" + absolute + "\" is absolute; give it relative to the scene file's folder"},
       {R"({"sprite": "escape.svg"})", "objects[0].look.sprite",
@@ -138,11 +150,13 @@ TEST_F(LookKeys, EachProblemNamesTheFilePlaceAndReason) {
       {R"({"sprite": "up/outside.svg"})", "objects[0].look.sprite",
        R"(the sprite "up/outside.svg" leads outside the scene file's folder through a symbolic link)"},
       {R"({"sprite": "sprites/missing.svg"})", "objects[0].look.sprite", R"(the sprite "sprites/missing.svg" cannot be found: )"},
-      {R"({"sprite": "sprites/block.svg/x.svg"})", "objects[0].look.sprite", R"(the sprite "sprites/block.svg/x.svg" cannot be found: )"},
+      {R"({"sprite": "sprites/block.svg/x.svg"})", "objects[0].look.sprite",
+       R"(the sprite "sprites/block.svg/x.svg" cannot be found: )"},
       {R"({"sprite": "missing.svg"})", "objects[0].look.sprite", R"(the sprite "missing.svg" cannot be found: )"},
       {R"({"sprite": "notes.txt"})", "objects[0].look.sprite", R"(the sprite "notes.txt" is neither a .png nor a .svg file)"},
       {R"({"sprite": "folder.svg"})", "objects[0].look.sprite", R"(the sprite "folder.svg" is not a regular file)"},
-      {R"({"sprite": ""})", "objects[0].look.sprite", "expected a file path relative to the scene file's folder, found an empty string"},
+      {R"({"sprite": ""})", "objects[0].look.sprite",
+       "expected a file path relative to the scene file's folder, found an empty string"},
       {R"(top:"view": [])", "view", "expected an object of view keys, found an array"},
       {R"(top:"view": {"height": -1})", "view.height", "expected a number above 0"},
       {R"(top:"view": {"logical": [1280]})", "view.logical", "expected [w, h] in logical pixels, found an array of 1"},
@@ -186,8 +200,10 @@ TEST_F(LookKeys, ASpriteNamedByManyObjectsIsJudgedForEachOfThem) {
     {"name": "C", "look": {"sprite": "missing.svg"}}, {"name": "D", "look": {"sprite": "sprites/block.svg"}}]})");
   EXPECT_EQ(o.exit_code, 2);
   const std::string file = (scenes_ / "s.json").string();
-  EXPECT_NE(o.err.find(file + R"(: objects[0].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find(file + R"(: objects[2].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(file + R"(: objects[0].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find(file + R"(: objects[2].look.sprite: the sprite "missing.svg" cannot be found)"), std::string::npos)
+      << o.err;
   EXPECT_EQ(o.err.find("objects[1]"), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find("objects[3]"), std::string::npos) << o.err;
 }
@@ -200,7 +216,8 @@ TEST_F(LookKeys, PlayRefusesViewButtonsThatNameNoButtonBeforeOpeningAWindow) {
   const std::vector<Case> cases = {
       {R"("pause": "Nobody")", R"(view.pause: no object has the id or name "Nobody")"},
       {R"("back": ["Plain"])", R"(view.back: the object "Plain" has no button)"},
-      {R"("back": ["Twin", "Plain"])", R"(view.back[0]: the name "Twin" is ambiguous: 2 objects bear it; give the one meant an id)"},
+      {R"("back": ["Twin", "Plain"])",
+       R"(view.back[0]: the name "Twin" is ambiguous: 2 objects bear it; give the one meant an id)"},
       {R"("back": ["Twin", "Plain"])", R"(view.back[1]: the object "Plain" has no button)"},
       {R"("default": ["Twin", "Plain"])", R"(view.default[1]: the object "Plain" has no button)"},
       {R"("submit": "Plain")", R"(view.submit: the object "Plain" has no button)"},

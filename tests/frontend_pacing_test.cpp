@@ -49,10 +49,10 @@ TEST(FramePacing, NeverRunsFasterThanTheDisplayHowEverLittleAFrameTakes) {
     Uint64 period;  // in ticks, for the display's rate
   };
   const Case cases[] = {
-      {0, 0, 50, 20},   // nothing to do: 245 frames a second is what the software renderer gave
+      {0, 0, 50, 20},  // nothing to do: 245 frames a second is what the software renderer gave
       {3, 1, 50, 20},
       {1, 0, 100, 10},
-      {2, 0, 0, 16},    // a display that gives no rate counts as 60 Hz (1000 / 60 ticks)
+      {2, 0, 0, 16},  // a display that gives no rate counts as 60 Hz (1000 / 60 ticks)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,8 +97,8 @@ TEST_F(Screenshot, DrawsEachObjectWhereTheViewPutsIt) {
   };
   for (const Case& c : cases) {
     const Rgb got = pixel(*shot, c.x, c.y);
-    EXPECT_TRUE(near(got, c.expected, 3)) << c.what << " at (" << c.x << ", " << c.y << "): got " << got.r << ","
-                                          << got.g << "," << got.b;
+    EXPECT_TRUE(near(got, c.expected, 3)) << c.what << " at (" << c.x << ", " << c.y << "): got " << got.r << "," << got.g << ","
+                                          << got.b;
   }
 
   // The label "HELLO" at screen (0, -60), pixels (160, 150): some of its pixels are its black text,
@@ -172,7 +172,8 @@ void expect_drawn_as_shapes(const fs::path& png, const Outcome& o, Rgb good_colo
 // game may not even ask for 512 MB at once (a 20000x20000 surface is 1.6 GB).
 TEST_F(Screenshot, ARasterOverTheSizeCapOrNotAPngIsRefusedBeforeItIsDecoded) {
   const char* before = std::getenv("ASAN_OPTIONS");
-  const std::string options = std::string(before != nullptr ? before : "") + ":max_allocation_size_mb=512:allocator_may_return_null=0";
+  const std::string options =
+      std::string(before != nullptr ? before : "") + ":max_allocation_size_mb=512:allocator_may_return_null=0";
   setenv("ASAN_OPTIONS", options.c_str(), 1);
   const fs::path png = dir_ / "rasters.png";
   const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}])",
@@ -191,10 +192,12 @@ TEST_F(Screenshot, ARasterOverTheSizeCapOrNotAPngIsRefusedBeforeItIsDecoded) {
 // (LeakSanitizer ends a sanitized run that leaks with a non-zero exit).
 TEST_F(Screenshot, AnSvgThatCannotBeParsedIsDrawnAsAShapeAndLeaksNothing) {
   const fs::path png = dir_ / "svgs.png";
-  const Outcome o = run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}, {"screenshot": ")" + png.string() + R"("}])",
-                        fs::path(BOINGY_TEST_DIR) / "scenes/frontend_broken_svgs.json");
-  expect_drawn_as_shapes(png, o, {0xff, 0xcc, 0x00},
-                         {{"not-svg.svg", 60, "cannot be read as an image ("}, {"no-size.svg", 100, "cannot be read as an image ("}});
+  const Outcome o =
+      run(R"([{"frames": 1}, {"screenshot": ")" + png.string() + R"("}, {"screenshot": ")" + png.string() + R"("}])",
+          fs::path(BOINGY_TEST_DIR) / "scenes/frontend_broken_svgs.json");
+  expect_drawn_as_shapes(
+      png, o, {0xff, 0xcc, 0x00},
+      {{"not-svg.svg", 60, "cannot be read as an image ("}, {"no-size.svg", 100, "cannot be read as an image ("}});
 }
 
 // Sets an environment variable for the runs of one test, and puts it back.
@@ -296,9 +299,8 @@ TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunExitsOne) {
     write_file(dir_ / "script.json", R"([{"call": "MainCamera.CurrencySystem.onehundredinappPurchase"}, {"screenshot": ")" +
                                          c.png.string() + R"("}, {"dump": ["frame", "prefs.Coins"]}])");
     const fs::path keeper = fs::path(BOINGY_TEST_DIR) / "scenes/keeper.json";
-    const Outcome o = run_boingy({"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store",
-                                  store.string()},
-                                 dir_);
+    const Outcome o = run_boingy(
+        {"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store", store.string()}, dir_);
     EXPECT_EQ(o.exit_code, 1) << o.err;
     EXPECT_NE(o.err.find("boingy run: the screenshot " + c.png.string() + " was not taken: " + c.reason), std::string::npos)
         << o.err;
@@ -308,9 +310,8 @@ TEST_F(Screenshot, APlaceThatCannotBeWrittenIsReportedAndTheRunExitsOne) {
   // The store was never written over: it still holds every pack paid.
   write_file(dir_ / "script.json", R"([{"dump": ["prefs.Coins"]}])");
   const fs::path keeper = fs::path(BOINGY_TEST_DIR) / "scenes/keeper.json";
-  const Outcome o = run_boingy({"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store",
-                                store.string()},
-                               dir_);
+  const Outcome o = run_boingy(
+      {"run", "--scene", keeper.string(), "--script", (dir_ / "script.json").string(), "--store", store.string()}, dir_);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.out, "{\"prefs.Coins\":" + std::to_string(500 * std::size(cases)) + "}\n");
 }

@@ -128,8 +128,8 @@ TEST(RasterCacheFolder, OnlyTheCachesOwnFilesAreEverRemoved) {
   const fs::path mine = dir / "my files";
   fs::create_directory(mine);
   fs::create_directory_symlink(mine, dir / "rasters");
-  const std::vector<std::string> players = {"holiday.mov", "notes.raster", "0123456789abcdef.raster",
-                                            "0123456789abcdef-4x4.raster", ".new-draft.txt", ".new-abc"};
+  const std::vector<std::string> players = {
+      "holiday.mov", "notes.raster", "0123456789abcdef.raster", "0123456789abcdef-4x4.raster", ".new-draft.txt", ".new-abc"};
   for (const std::string& name : players) sparse_file(mine / name, 40u << 20);
   // Three entries of 30 MiB: one must go to get under 64 MiB of entries, the oldest.
   const std::string oldest = RasterCache::key(1, 2048, 3840), newer = RasterCache::key(2, 2048, 3840),
@@ -243,7 +243,6 @@ class Sprites : public testing::Test {
   SDL_Renderer* renderer_ = nullptr;
 };
 
-
 // Every sprite the screen shows is made by the workers at the size drawn, with the pixels of
 // SDL_image's loader at that size, and kept on disk; a second start reads them back, the same.
 TEST_F(Sprites, ShownSpritesAreMadeAwayWithSdlImagesPixelsAndKeptOnDisk) {
@@ -318,8 +317,9 @@ TEST_F(Sprites, HostileFilesAreGivenUpOnWithinTheLimitsAndReported) {
                               "stroke='black' stroke-dasharray='0.000001 0.000001' fill='none'/></svg>");
   std::string path = "M0 0";
   for (int i = 0; i < 12000; ++i) path += " L" + std::to_string((i * 37) % 64) + " " + std::to_string((i * 53) % 64);
-  testing_support::write_file(dir_ / "wide.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><path d='" + path +
-                                                     "' stroke='black' stroke-width='100000' stroke-linejoin='round' fill='none'/></svg>");
+  testing_support::write_file(dir_ / "wide.svg",
+                              "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><path d='" + path +
+                                  "' stroke='black' stroke-width='100000' stroke-linejoin='round' fill='none'/></svg>");
   testing_support::write_file(dir_ / "text.svg", "this is no image");
   testing_support::write_file(dir_ / "nosize.svg", "<svg xmlns='http://www.w3.org/2000/svg'></svg>");
   testing_support::write_file(dir_ / "h.json", R"({

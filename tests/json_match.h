@@ -22,8 +22,8 @@ inline bool is_tolerance_form(const nlohmann::json& expected) {
 inline std::optional<std::string> json_mismatch(const nlohmann::json& actual, const nlohmann::json& expected,
                                                 const std::string& where = "") {
   const auto differ = [&](const std::string& why) -> std::optional<std::string> {
-    return (where.empty() ? std::string("the line") : where) + ": " + why + ": expected " + expected.dump() +
-           ", printed " + actual.dump();
+    return (where.empty() ? std::string("the line") : where) + ": " + why + ": expected " + expected.dump() + ", printed " +
+           actual.dump();
   };
   if (is_tolerance_form(expected)) {
     const nlohmann::json& near = expected["near"];

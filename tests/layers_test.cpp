@@ -81,7 +81,9 @@ std::vector<fs::path> sources(const std::string& folder) {
   return out;
 }
 
-std::string shown(const fs::path& file) { return fs::relative(file, kSrc.parent_path()).string(); }
+std::string shown(const fs::path& file) {
+  return fs::relative(file, kSrc.parent_path()).string();
+}
 
 // The file of src/ that a quoted include names, as a path within src/: "engine/scene.h" from
 // anywhere, or a path beside the including file ("pause.h", "../record/record.h"). Empty when it
@@ -129,7 +131,9 @@ std::optional<std::pair<char, std::string>> include_of(const std::string& line) 
 
 // A standard header is named without a folder or an extension (<vector>, <cstdint>); every library
 // beyond it has one (<box2d/box2d.h>, <SDL.h>, <nlohmann/json.hpp>).
-bool standard_header(const std::string& name) { return name.find_first_of("./") == std::string::npos; }
+bool standard_header(const std::string& name) {
+  return name.find_first_of("./") == std::string::npos;
+}
 
 // The folders of src/ as the disk holds them.
 std::vector<std::string> folders() {
@@ -176,8 +180,7 @@ TEST(Layers, NoTwoFoldersIncludeEachOther) {
   for (const auto& [pair, place] : includes) {
     const auto back = includes.find({pair.second, pair.first});
     if (back != includes.end() && pair.first < pair.second) {
-      ADD_FAILURE() << pair.first << "/ and " << pair.second << "/ include each other: " << place << " and "
-                    << back->second;
+      ADD_FAILURE() << pair.first << "/ and " << pair.second << "/ include each other: " << place << " and " << back->second;
     }
   }
 }
@@ -335,7 +338,9 @@ std::string without_comments(const std::string& text) {
   return out;
 }
 
-bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool word_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Where `word` stands as a whole word in `text`: the line numbers.
 std::vector<int> lines_with_word(const std::string& text, const std::string& word) {
@@ -343,7 +348,8 @@ std::vector<int> lines_with_word(const std::string& text, const std::string& wor
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
     const bool starts = at == 0 || !word_char(text[at - 1]);
     const bool ends = at + word.size() >= text.size() || !word_char(text[at + word.size()]);
-    if (starts && ends) out.push_back(1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')));
+    if (starts && ends)
+      out.push_back(1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')));
   }
   return out;
 }
@@ -353,8 +359,8 @@ TEST(Layers, TheCoreAndTheFrontEndNameNoComponentObjectOrKeyOfTheGame) {
   boingy::register_game_components(registry);
   std::vector<std::string> names = registry.names();
   ASSERT_FALSE(names.empty());
-  for (const char* addressee : {boingy::addressee::kHero, boingy::addressee::kKeeper, boingy::addressee::kBonusReceiver,
-                                boingy::addressee::kSave}) {
+  for (const char* addressee :
+       {boingy::addressee::kHero, boingy::addressee::kKeeper, boingy::addressee::kBonusReceiver, boingy::addressee::kSave}) {
     names.emplace_back(addressee);
   }
   for (const boingy::SavedKey& row : boingy::kSavedKeys) names.emplace_back(row.key);

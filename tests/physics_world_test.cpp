@@ -46,11 +46,14 @@ ColliderSpec circle(float radius, Vec2 offset = {}) {
   return c;
 }
 
-BodySpec dynamic(float gravity_scale = 1) { return {BodyType::Dynamic, gravity_scale}; }
-BodySpec kinematic() { return {BodyType::Kinematic, 0}; }
+BodySpec dynamic(float gravity_scale = 1) {
+  return {BodyType::Dynamic, gravity_scale};
+}
+BodySpec kinematic() {
+  return {BodyType::Kinematic, 0};
+}
 
-int count(const std::vector<PhysicsEvent>& events, Kind kind, const Object* receiver,
-          const Object* other) {
+int count(const std::vector<PhysicsEvent>& events, Kind kind, const Object* receiver, const Object* other) {
   int n = 0;
   for (const PhysicsEvent& e : events) {
     if (e.kind == kind && e.receiver == receiver && e.other == other) ++n;
@@ -61,8 +64,7 @@ int count(const std::vector<PhysicsEvent>& events, Kind kind, const Object* rece
 class PhysicsWorld : public ::testing::Test {
  protected:
   // Objects are built the way the loader builds them; the caller adds the physics.
-  Object& make(const std::string& name, Vec3 position, Vec3 scale = {1, 1, 1},
-               Object* parent = nullptr) {
+  Object& make(const std::string& name, Vec3 position, Vec3 scale = {1, 1, 1}, Object* parent = nullptr) {
     objects_.push_back(std::make_unique<Object>(name, ""));
     Object& o = *objects_.back();
     o.set_local(position, scale);
@@ -164,10 +166,8 @@ TEST_P(PhysicsToggle, ShownAgainInsideAZoneIsANewEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PhysicsToggle,
-                         ::testing::Values(ToggleCase{"ZoneForSomeSteps", true, 5},
-                                           ToggleCase{"ZoneBetweenTwoSteps", true, 0},
-                                           ToggleCase{"HeroForSomeSteps", false, 5},
-                                           ToggleCase{"HeroBetweenTwoSteps", false, 0}),
+                         ::testing::Values(ToggleCase{"ZoneForSomeSteps", true, 5}, ToggleCase{"ZoneBetweenTwoSteps", true, 0},
+                                           ToggleCase{"HeroForSomeSteps", false, 5}, ToggleCase{"HeroBetweenTwoSteps", false, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PhysicsWorld, HidingAStandingBodyEndsItsContactsAtOnce) {
@@ -291,16 +291,14 @@ TEST_P(PhysicsColliderSize, FollowsTheWorldScale) {
   EXPECT_NEAR(body.position().y, 0.5f + c.rest_height, 0.03f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , PhysicsColliderSize,
-    ::testing::Values(
-        SizeCase{"BoxStretched", box({1, 1}), {1, 2, 1}, {1, 1, 1}, 1.0f},
-        SizeCase{"BoxMirroredUsesMagnitude", box({1, 1}), {-2, -1, 1}, {1, 1, 1}, 0.5f},
-        SizeCase{"CircleTakesTheLargerAxis", circle(0.5f), {1, 3, 1}, {1, 1, 1}, 1.5f},
-        SizeCase{"OffsetScales", box({1, 1}, false, {0, 0.5f}), {1, 2, 1}, {1, 1, 1}, 0.0f},
-        SizeCase{"OffsetMirrors", box({1, 1}, false, {0, 0.5f}), {1, -2, 1}, {1, 1, 1}, 2.0f},
-        SizeCase{"ParentScaleCounts", box({1, 1}), {1, 1, 1}, {2, 2, 1}, 1.0f}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(, PhysicsColliderSize,
+                         ::testing::Values(SizeCase{"BoxStretched", box({1, 1}), {1, 2, 1}, {1, 1, 1}, 1.0f},
+                                           SizeCase{"BoxMirroredUsesMagnitude", box({1, 1}), {-2, -1, 1}, {1, 1, 1}, 0.5f},
+                                           SizeCase{"CircleTakesTheLargerAxis", circle(0.5f), {1, 3, 1}, {1, 1, 1}, 1.5f},
+                                           SizeCase{"OffsetScales", box({1, 1}, false, {0, 0.5f}), {1, 2, 1}, {1, 1, 1}, 0.0f},
+                                           SizeCase{"OffsetMirrors", box({1, 1}, false, {0, 0.5f}), {1, -2, 1}, {1, 1, 1}, 2.0f},
+                                           SizeCase{"ParentScaleCounts", box({1, 1}), {1, 1, 1}, {2, 2, 1}, 1.0f}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PhysicsWorld, GrowingOnTheGroundRestsHigher) {
   Object& floor = ground();
@@ -432,7 +430,10 @@ TEST_F(PhysicsWorld, ValuesOutsideTheWorldNeverReachBox2D) {
   run(1);
   ASSERT_EQ(reports_.size(), 1u) << "one report for a run of refusals";
   EXPECT_EQ(reports_[0].rfind("physics: \"Hero\" cannot be moved to [nan, 5, 0]: a position must be finite and at most "
-                              "1000000 in size", 0), 0u) << reports_[0];
+                              "1000000 in size",
+                              0),
+            0u)
+      << reports_[0];
   EXPECT_NEAR(hero.position().y, 1.0f, 0.02f) << "the body stayed where it was, and the object follows it";
   hero.set_position({2e6f, 5, 0});
   EXPECT_EQ(reports_.size(), 1u);
@@ -471,8 +472,7 @@ struct DegenerateCase {
   Vec3 scale;
 };
 
-class PhysicsDegenerate : public PhysicsWorld,
-                          public ::testing::WithParamInterface<DegenerateCase> {};
+class PhysicsDegenerate : public PhysicsWorld, public ::testing::WithParamInterface<DegenerateCase> {};
 
 TEST_P(PhysicsDegenerate, ScaleDoesNotBreakTheWorld) {
   const Vec3 s = GetParam().scale;
@@ -500,11 +500,9 @@ TEST_P(PhysicsDegenerate, ScaleDoesNotBreakTheWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PhysicsDegenerate,
-                         ::testing::Values(DegenerateCase{"Zero", {0, 0, 0}},
-                                           DegenerateCase{"FlatOnX", {0, 1, 1}},
+                         ::testing::Values(DegenerateCase{"Zero", {0, 0, 0}}, DegenerateCase{"FlatOnX", {0, 1, 1}},
                                            DegenerateCase{"NegativeAndZero", {-3, 0, 1}},
-                                           DegenerateCase{"Tiny", {1e-7f, -1e-7f, 1}},
-                                           DegenerateCase{"Huge", {1e30f, -1e30f, 1}},
+                                           DegenerateCase{"Tiny", {1e-7f, -1e-7f, 1}}, DegenerateCase{"Huge", {1e30f, -1e30f, 1}},
                                            DegenerateCase{"Infinite", {std::numeric_limits<float>::infinity(), 1, 1}},
                                            DegenerateCase{"NotANumber", {std::numeric_limits<float>::quiet_NaN(), 1, 1}}),
                          [](const auto& row) { return std::string(row.param.name); });

@@ -93,10 +93,10 @@ TEST_F(SettingsFileTest, AbsentKeysKeepTheirDefaults) {
 }
 
 TEST_F(SettingsFileTest, ReadsEveryKey) {
-  const Settings s = load_settings(file_with(
-      "# the codes, in the order the code button tests them\n"
-      "promo_codes = [\n  \"ONE\",\n  'TWO',\n  \"THRÉE\",\n  \"FOUR\",\n  \"FIVE\", # trailing comma\n]\n"
-      "social_url = 'HTTP://Example.org/page?x=1#top'\n"));
+  const Settings s = load_settings(
+      file_with("# the codes, in the order the code button tests them\n"
+                "promo_codes = [\n  \"ONE\",\n  'TWO',\n  \"THRÉE\",\n  \"FOUR\",\n  \"FIVE\", # trailing comma\n]\n"
+                "social_url = 'HTTP://Example.org/page?x=1#top'\n"));
   EXPECT_EQ(s.promo_codes, (std::array<std::string, 5>{"ONE", "TWO", "THRÉE", "FOUR", "FIVE"}));
   EXPECT_EQ(s.social_url, "HTTP://Example.org/page?x=1#top");
 }
@@ -120,8 +120,7 @@ TEST_F(SettingsFileTest, EachKindOfProblemNamesItsPlaceAndReason) {
       {"\"a.b\" = 1\n", "\"a.b\"", unknown},
       {"promo_codes = \"ONE\"\n", "promo_codes", "expected an array of five strings"},
       {"[promo_codes]\nfirst = \"ONE\"\n", "promo_codes", "expected an array of five strings"},
-      {"promo_codes = [\"A\", \"B\", \"C\", \"D\"]\n", "promo_codes",
-       "expected an array of five strings; found 4 elements"},
+      {"promo_codes = [\"A\", \"B\", \"C\", \"D\"]\n", "promo_codes", "expected an array of five strings; found 4 elements"},
       {"promo_codes = []\n", "promo_codes", "expected an array of five strings; found 0 elements"},
       {"promo_codes = [\"A\", \"B\", 3, \"D\", \"E\"]\n", "promo_codes[2]", "expected a string"},
       {"promo_codes = [\"A\", \"B\", \"C\", \"D\", [\"E\"]]\n", "promo_codes[4]", "expected a string"},
@@ -164,8 +163,8 @@ TEST_F(SettingsFileTest, IdenticalPromoCodesAreEachRefusedNamingTheFirst) {
   std::vector<std::string> found;
   for (const Problem& p : problems) found.push_back(p.place + ": " + p.reason);
   const std::string reason = ": the same code as promo_codes[0]; each code pays once, so the five codes must differ";
-  EXPECT_EQ(found, (std::vector<std::string>{"promo_codes[1]" + reason, "promo_codes[2]" + reason,
-                                             "promo_codes[3]" + reason, "promo_codes[4]" + reason}));
+  EXPECT_EQ(found, (std::vector<std::string>{"promo_codes[1]" + reason, "promo_codes[2]" + reason, "promo_codes[3]" + reason,
+                                             "promo_codes[4]" + reason}));
   // Codes that differ only in case are different codes, as the code button compares them.
   EXPECT_EQ(load_settings(file_with(R"(promo_codes = ["Same", "SAME", "same", "sAme", "saMe"])")).promo_codes[2], "same");
 }
@@ -179,21 +178,20 @@ TEST_F(SettingsFileTest, APromoCodeAsLongAsTheCodeFieldTakesIsRead) {
 }
 
 TEST_F(SettingsFileTest, ReportsEveryProblemInReadingOrder) {
-  const std::vector<Problem> problems = problems_in(file_with(
-      "social_url = \"mailto:a@b\"\n"
-      "colour = \"red\"\n"
-      "promo_codes = [\"A\", 2, \"C\", false, \"E\", \"F\"]\n"));
+  const std::vector<Problem> problems =
+      problems_in(file_with("social_url = \"mailto:a@b\"\n"
+                            "colour = \"red\"\n"
+                            "promo_codes = [\"A\", 2, \"C\", false, \"E\", \"F\"]\n"));
   std::vector<std::string> places;
   for (const Problem& p : problems) places.push_back(p.place);
-  EXPECT_EQ(places, (std::vector<std::string>{"social_url", "colour", "promo_codes", "promo_codes[1]",
-                                              "promo_codes[3]"}));
+  EXPECT_EQ(places, (std::vector<std::string>{"social_url", "colour", "promo_codes", "promo_codes[1]", "promo_codes[3]"}));
 }
 
 TEST_F(SettingsFileTest, MalformedBytesAreFileErrors) {
   const std::string cases[] = {
-      "social_url = \"https://x.org/\xff\xfe\"\n",  // invalid UTF-8 in a string
-      "promo_codes = [\"\xc3\"]\n",                  // a cut-off UTF-8 sequence
-      "\xed\xa0\x80 = 1\n",                           // an encoded surrogate as a key
+      "social_url = \"https://x.org/\xff\xfe\"\n",                   // invalid UTF-8 in a string
+      "promo_codes = [\"\xc3\"]\n",                                  // a cut-off UTF-8 sequence
+      "\xed\xa0\x80 = 1\n",                                          // an encoded surrogate as a key
       std::string("social_url = \"https://x.org/") + '\0' + "\"\n",  // a raw NUL
       std::string("\0\0\0\0", 4),
       "promo_codes = [\"A\", \"B\", \"C\", \"D\", \"E\"]]\n",
@@ -256,28 +254,17 @@ TEST(CalendarTest, ParsesOnlyRealDates) {
     std::optional<Date> date;
   };
   const Case cases[] = {
-      {"2024-01-31", Date{2024, 1, 31}},
-      {"1999-12-31", Date{1999, 12, 31}},
-      {"2020-02-29", Date{2020, 2, 29}},
-      {"2000-02-29", Date{2000, 2, 29}},
-      {"2019-02-28", Date{2019, 2, 28}},
-      {"2019-02-29", std::nullopt},
-      {"1900-02-29", std::nullopt},
-      {"2024-04-31", std::nullopt},
-      {"2024-11-31", std::nullopt},
-      {"2024-13-01", std::nullopt},
-      {"2024-00-10", std::nullopt},
-      {"2024-01-00", std::nullopt},
-      {"2024-01-32", std::nullopt},
-      {"2024-1-01", std::nullopt},
-      {"24-01-01", std::nullopt},
-      {"2024-01-011", std::nullopt},
-      {"2024/01/01", std::nullopt},
-      {"2024-01-0a", std::nullopt},
-      {"+024-01-01", std::nullopt},
-      {"2024-+1-01", std::nullopt},
-      {" 2024-01-01", std::nullopt},
-      {"", std::nullopt},
+      {"2024-01-31", Date{2024, 1, 31}}, {"1999-12-31", Date{1999, 12, 31}},
+      {"2020-02-29", Date{2020, 2, 29}}, {"2000-02-29", Date{2000, 2, 29}},
+      {"2019-02-28", Date{2019, 2, 28}}, {"2019-02-29", std::nullopt},
+      {"1900-02-29", std::nullopt},      {"2024-04-31", std::nullopt},
+      {"2024-11-31", std::nullopt},      {"2024-13-01", std::nullopt},
+      {"2024-00-10", std::nullopt},      {"2024-01-00", std::nullopt},
+      {"2024-01-32", std::nullopt},      {"2024-1-01", std::nullopt},
+      {"24-01-01", std::nullopt},        {"2024-01-011", std::nullopt},
+      {"2024/01/01", std::nullopt},      {"2024-01-0a", std::nullopt},
+      {"+024-01-01", std::nullopt},      {"2024-+1-01", std::nullopt},
+      {" 2024-01-01", std::nullopt},     {"", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -406,8 +393,10 @@ class BrowserOpenTest : public ::testing::Test {
     const fs::path script = dir_.path() / "xdg-open";
     write_file(script,
                "#!/bin/sh\n"
-               "out='" + dir_.path().string() + "/call.'$$\n"
-               "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out\"\n");
+               "out='" +
+                   dir_.path().string() +
+                   "/call.'$$\n"
+                   "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out\"\n");
     fs::permissions(script, fs::perms::owner_all);
     put_first_on_path(dir_.path());
   }
@@ -447,12 +436,9 @@ TEST_F(BrowserOpenTest, RefusesAndReportsBadAddressesWithoutSpawning) {
     std::string shown;  // how the report quotes it
   };
   const Case cases[] = {
-      {"file:///etc/passwd", "\"file:///etc/passwd\""},
-      {"http://a\nb", "\"http://a\\x0ab\""},
-      {"https://x;rm -rf ~", "\"https://x;rm -rf ~\""},
-      {"https://x/\"", "\"https://x/\\\"\""},
-      {"https://ex\xc3\xa4mple", "\"https://ex\\xc3\\xa4mple\""},
-      {"", "\"\""},
+      {"file:///etc/passwd", "\"file:///etc/passwd\""},           {"http://a\nb", "\"http://a\\x0ab\""},
+      {"https://x;rm -rf ~", "\"https://x;rm -rf ~\""},           {"https://x/\"", "\"https://x/\\\"\""},
+      {"https://ex\xc3\xa4mple", "\"https://ex\\xc3\\xa4mple\""}, {"", "\"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);

@@ -132,8 +132,9 @@ TEST(PrefStore, ValuesSurviveCloseAndReopen) {
   TempDir dir;
   const fs::path path = dir.path() / "saves" / "progress.db";  // the folder does not exist yet
   const std::map<std::string, std::int32_t> saved = {
-      {"coins", 1250}, {"min", INT32_MIN}, {"max", INT32_MAX}, {"debt", -7}, {"zero", 0},
-      {"skin.owned'); DROP TABLE prefs; --", 1}, {"Coins", 3}, {"", 42},
+      {"coins", 1250}, {"min", INT32_MIN}, {"max", INT32_MAX},
+      {"debt", -7},    {"zero", 0},        {"skin.owned'); DROP TABLE prefs; --", 1},
+      {"Coins", 3},    {"", 42},
   };
   Reports reports;
   {
@@ -196,12 +197,12 @@ TEST(PrefStore, ARollbackJournalLeavesOneSelfContainedFileAfterEachCommit) {
     ASSERT_TRUE(wal->commit());
   }
   StoreOptions options{StoreJournal::Rollback, [&] {
-                               ++commits_seen;
-                               // Called once the commit is whole: the file alone holds it, as read now.
-                               EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
-                               RawDb raw = raw_open(path);
-                               EXPECT_EQ(integrity_of(raw.get()), "ok");
-                             }};
+                         ++commits_seen;
+                         // Called once the commit is whole: the file alone holds it, as read now.
+                         EXPECT_TRUE(files_starting(dir.path(), "progress.db-").empty());
+                         RawDb raw = raw_open(path);
+                         EXPECT_EQ(integrity_of(raw.get()), "ok");
+                       }};
   auto store = PrefStore::open(path, reports.sink(), options);
   EXPECT_EQ(store->find("coins"), 3);
   EXPECT_TRUE(store->commit());  // nothing pending: nothing written, no call
@@ -380,7 +381,9 @@ TEST(PrefStoreLock, AStoreInUseIsRefusedUnderEveryNameOfItsFile) {
 
 constexpr int crash_keys = 27;
 
-std::string crash_key(int k) { return "upgrade." + std::to_string(k); }
+std::string crash_key(int k) {
+  return "upgrade." + std::to_string(k);
+}
 
 // Runs in a child until killed: every commit sets all keys to the next number.
 [[noreturn]] void write_until_killed(const fs::path& path, int ready_fd) {
@@ -492,8 +495,7 @@ const BrokenCase broken_cases[] = {
     {"a truncated store", truncated_store},
     {"another schema",
      [](const fs::path& scratch) {
-       return sqlite_file_from(scratch,
-                               "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
+       return sqlite_file_from(scratch, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
      }},
     {"a text value",
      [](const fs::path& scratch) {
@@ -844,8 +846,8 @@ void add_kinds(const fs::path& dir, const std::string& prefix, std::map<std::str
   for (const auto& entry : fs::directory_iterator(dir)) {
     struct stat info {};
     ::lstat(entry.path().c_str(), &info);
-    std::string seen = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " " +
-                       std::to_string(info.st_rdev) + " " + std::to_string(info.st_size);
+    std::string seen = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " " + std::to_string(info.st_rdev) +
+                       " " + std::to_string(info.st_size);
     if (S_ISLNK(info.st_mode)) seen += " -> " + fs::read_symlink(entry.path()).string();
     const std::string name = prefix + entry.path().filename().string();
     out[name] = seen;
@@ -878,12 +880,11 @@ TEST(PrefStorePaths, WhatIsNotARegularFileIsRefusedAndLeftExactlyAsItWas) {
   struct Case {
     const char* name;
     std::function<bool(const fs::path& dir)> make;  // false: cannot be made here
-    const char* named;                               // the file the message must name
+    const char* named;                              // the file the message must name
     const char* kind;
   };
   const Case cases[] = {
-      {"a FIFO", [](const fs::path& d) { return ::mkfifo((d / "progress.db").c_str(), 0600) == 0; }, "progress.db",
-       "a FIFO"},
+      {"a FIFO", [](const fs::path& d) { return ::mkfifo((d / "progress.db").c_str(), 0600) == 0; }, "progress.db", "a FIFO"},
       {"a folder",
        [](const fs::path& d) {
          fs::create_directory(d / "progress.db");
@@ -891,7 +892,12 @@ TEST(PrefStorePaths, WhatIsNotARegularFileIsRefusedAndLeftExactlyAsItWas) {
          return true;
        },
        "progress.db", "a folder"},
-      {"a socket", [](const fs::path& d) { make_socket(d / "progress.db"); return true; }, "progress.db", "a socket"},
+      {"a socket",
+       [](const fs::path& d) {
+         make_socket(d / "progress.db");
+         return true;
+       },
+       "progress.db", "a socket"},
       {"a character device", [](const fs::path& d) { return make_device(d / "progress.db", S_IFCHR); }, "progress.db",
        "a character device"},
       {"a block device", [](const fs::path& d) { return make_device(d / "progress.db", S_IFBLK); }, "progress.db",
@@ -960,11 +966,11 @@ TEST(PrefStorePaths, ASymbolicLinkIsFollowedAndStaysALink) {
     bool store_there;         // a store exists at the target beforehand
     bool damaged;             // ... and then its bytes are broken
   };
-  for (const Case& c : {Case{"a link to a store", "../real/progress.db", true, false},
-                        Case{"an absolute link to a store", "", true, false},
-                        Case{"a dangling link whose folder exists", "../real/progress.db", false, false},
-                        Case{"a link to a damaged store with its backup", "../real/progress.db", true, true},
-                        Case{"a chain of two links", "middle.db", true, false}}) {
+  for (const Case& c :
+       {Case{"a link to a store", "../real/progress.db", true, false}, Case{"an absolute link to a store", "", true, false},
+        Case{"a dangling link whose folder exists", "../real/progress.db", false, false},
+        Case{"a link to a damaged store with its backup", "../real/progress.db", true, true},
+        Case{"a chain of two links", "middle.db", true, false}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path real = dir.path() / "real", links = dir.path() / "links";
@@ -1013,10 +1019,10 @@ TEST(DefaultStorePath, FollowsXdgDataHomeWhenAbsolute) {
     const char* xdg;
     const char* expected;
   };
-  for (const Case& c : {Case{"/data", "/data/boingy/progress.db"},
-                        Case{"relative/data", "/home/player/.local/share/boingy/progress.db"},
-                        Case{"", "/home/player/.local/share/boingy/progress.db"},
-                        Case{nullptr, "/home/player/.local/share/boingy/progress.db"}}) {
+  for (const Case& c :
+       {Case{"/data", "/data/boingy/progress.db"}, Case{"relative/data", "/home/player/.local/share/boingy/progress.db"},
+        Case{"", "/home/player/.local/share/boingy/progress.db"},
+        Case{nullptr, "/home/player/.local/share/boingy/progress.db"}}) {
     if (c.xdg != nullptr) {
       ::setenv("XDG_DATA_HOME", c.xdg, 1);
     } else {
@@ -1025,8 +1031,10 @@ TEST(DefaultStorePath, FollowsXdgDataHomeWhenAbsolute) {
     EXPECT_EQ(default_store_path(), fs::path(c.expected)) << (c.xdg ? c.xdg : "unset");
   }
 
-  if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
-  if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
+  if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+  if (home) ::setenv("HOME", home->c_str(), 1);
+  else ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 // kind. Every placeholder must have a value in every row, and every value of a row must be used.
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,9 @@ struct Case {
   json defaults;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.id; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.id;
+}
 
 // A table that cannot be read stops the listing of the tests, and so the build, saying why.
 [[noreturn]] void bad_table(const fs::path& table, const std::string& place, const std::string& reason) {
@@ -58,8 +60,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.id; }
 // Fills the ${placeholders} of one template with one row's values, noting each one used.
 class Filler {
  public:
-  Filler(const json& row, const fs::path& table, std::string place)
-      : row_(row), table_(table), place_(std::move(place)) {}
+  Filler(const json& row, const fs::path& table, std::string place) : row_(row), table_(table), place_(std::move(place)) {}
 
   json fill(const json& t) {
     if (t.is_string()) return fill_text(t.get_ref<const std::string&>());
@@ -135,7 +136,7 @@ std::vector<json> expand(const json& entry, const fs::path& table, std::size_t i
   return cases;
 }
 
-constexpr const char* kCaseKeys[] = {"name",    "script",       "script_raw", "scene", "scene_inline", "scene_raw",
+constexpr const char* kCaseKeys[] = {"name",         "script", "script_raw", "scene",  "scene_inline", "scene_raw",
                                      "settings_raw", "expect", "exit",       "stderr", "note"};
 
 // A misspelt key would leave its expectation unchecked and the case passing.
@@ -148,7 +149,9 @@ void check_keys(const json& c, const fs::path& table, const std::string& place) 
   }
 }
 
-fs::path tables_dir() { return fs::path(BOINGY_TEST_DIR) / "scenarios"; }
+fs::path tables_dir() {
+  return fs::path(BOINGY_TEST_DIR) / "scenarios";
+}
 
 std::vector<Case> load_cases() {
   std::vector<Case> cases;
@@ -166,7 +169,8 @@ std::vector<Case> load_cases() {
     const json& entries = doc.at("cases");
     for (std::size_t n = 0; n < entries.size(); ++n) {
       for (const json& c : expand(entries[n], table, n)) {
-        if (!c.contains("name") || !c["name"].is_string()) bad_table(table, "cases[" + std::to_string(n) + "]", "a case needs a name");
+        if (!c.contains("name") || !c["name"].is_string())
+          bad_table(table, "cases[" + std::to_string(n) + "]", "a case needs a name");
         const std::string name = c["name"].get<std::string>();
         check_keys(c, table, "\"" + name + "\"");
         std::string id = table.stem().string() + "__" + name;
@@ -241,12 +245,12 @@ TEST(TableForms, ATolerancePassesWithinItAndFailsBeyond) {
   EXPECT_NE(json_mismatch(json::parse("null"), near), std::nullopt);
   EXPECT_NE(json_mismatch(json::parse(R"({"a": 1, "b": 2})"), json::parse(R"({"a": 1})")), std::nullopt);
   EXPECT_NE(json_mismatch(json::parse(R"({"a": 1})"), json::parse(R"({"a": 1, "b": 2})")), std::nullopt);
-  EXPECT_EQ(json_mismatch(json::parse(R"({"p": [1.0, 2], "s": "x"})"), json::parse(R"({"p": [1, 2], "s": "x"})")),
-            std::nullopt);
+  EXPECT_EQ(json_mismatch(json::parse(R"({"p": [1.0, 2], "s": "x"})"), json::parse(R"({"p": [1, 2], "s": "x"})")), std::nullopt);
 }
 
 TEST(TableForms, ATemplateMakesOneCasePerRowAndRefusesAMissingOrUnusedValue) {
-  const json entry = json::parse(R"({"template": {"name": "${op} at ${price}", "script": [{"prefs": {"Coins": {"$value": "price"}}}],
+  const json entry =
+      json::parse(R"({"template": {"name": "${op} at ${price}", "script": [{"prefs": {"Coins": {"$value": "price"}}}],
                                                   "expect": [{"prefs.${key}": {"$value": "price"}}]},
                                      "rows": [{"op": "Day7", "price": 1000, "key": "silverBoingy"},
                                               {"op": "Day8", "price": 100, "key": "UnknownBoingy"}]})");

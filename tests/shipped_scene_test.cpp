@@ -52,7 +52,8 @@ TEST(ShippedScene, EachLevelBoughtOpensAFloor) {
 TEST(ShippedScene, EveryButtonCallsOperationsOfObjectsThatAreAlwaysShown) {
   const nlohmann::json scene = nlohmann::json::parse(read_file(kScene));
   std::map<std::string, bool> top_level_shown;
-  for (const auto& o : scene.at("objects")) top_level_shown[o.value("id", o.at("name").get<std::string>())] = o.value("shown", true);
+  for (const auto& o : scene.at("objects"))
+    top_level_shown[o.value("id", o.at("name").get<std::string>())] = o.value("shown", true);
   std::set<std::string> called;
   std::multimap<std::string, std::string> held_by;  // object -> field that holds it
   const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
@@ -113,8 +114,7 @@ TEST(ShippedScene, DemoPlaysThroughAndWritesItsScreenshots) {
   const fs::path dir = make_temp_dir("boingy-demo");
   fs::create_directories(dir / "docs/screenshots");
   const Outcome o =
-      run_boingy({"run", "--scene", kScene.string(), "--script", (kSource / "assets/scripts/demo.json").string()},
-                 dir, dir);
+      run_boingy({"run", "--scene", kScene.string(), "--script", (kSource / "assets/scripts/demo.json").string()}, dir, dir);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   // Each dump line as expected; where the hero rests at the normal start (against Block, on
   // NormalFloor1) his position is expected from the layout, within the skins Box2D keeps between

@@ -4,6 +4,8 @@
 
 namespace boingy {
 
-void BonusZone::on_zone_enter(const Collider&) { send(addressee::kBonusReceiver, "Bonus"); }
+void BonusZone::on_zone_enter(const Collider&) {
+  send(addressee::kBonusReceiver, "Bonus");
+}
 
 }  // namespace boingy

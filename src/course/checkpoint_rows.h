@@ -29,17 +29,16 @@ inline constexpr bool kShow = true;
 inline constexpr bool kHide = false;
 
 inline constexpr CheckpointStep kNormal[] = {{&T::Block, kShow}, {&T::Block2, kShow}, {&T::pause, kHide}};
-inline constexpr CheckpointStep kFail[] = {{&T::Block, kShow},     {&T::Block2, kShow},    {&T::pause, kHide},
-                                           {&T::Collected, kShow}, {&T::OkkButton, kShow}};
+inline constexpr CheckpointStep kFail[] = {
+    {&T::Block, kShow}, {&T::Block2, kShow}, {&T::pause, kHide}, {&T::Collected, kShow}, {&T::OkkButton, kShow}};
 // The castle course has one start block of its own.
 inline constexpr CheckpointStep kFail2[] = {
     {&T::Block3, kShow}, {&T::pause, kHide}, {&T::Collected, kShow}, {&T::OkkButton, kShow}};
 inline constexpr CheckpointStep kNormalFloor[] = {{&T::Block, kShow},     {&T::Block2, kShow},    {&T::pause, kHide},
                                                   {&T::Collected, kShow}, {&T::OkkButton, kShow}, {kFloorBanner, kShow}};
 // A finished castle floor shows all three start blocks, the castle's last.
-inline constexpr CheckpointStep kCastleFloor[] = {{&T::Block, kShow},     {&T::Block2, kShow},
-                                                  {&T::pause, kHide},     {&T::Collected, kShow},
-                                                  {&T::OkkButton, kShow}, {kFloorBanner, kShow},
+inline constexpr CheckpointStep kCastleFloor[] = {{&T::Block, kShow},     {&T::Block2, kShow},    {&T::pause, kHide},
+                                                  {&T::Collected, kShow}, {&T::OkkButton, kShow}, {kFloorBanner, kShow},
                                                   {&T::Block3, kShow}};
 // A course switch from the shop: no result screen, and the pause control stays as it is.
 inline constexpr CheckpointStep kCastleTheme[] = {{&T::Block3, kShow}};

@@ -4,7 +4,9 @@
 
 namespace boingy {
 
-void CoinCollect::describe(Describe<CoinCollect>& d) { BOINGY_FIELD(d, Coin); }
+void CoinCollect::describe(Describe<CoinCollect>& d) {
+  BOINGY_FIELD(d, Coin);
+}
 
 void CoinCollect::on_zone_enter(const Collider&) {
   send(addressee::kKeeper, "Coin");

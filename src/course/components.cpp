@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "course/coin_collect.h"
 #include "course/bonus_zone.h"
+#include "course/coin_collect.h"
 #include "course/crumble.h"
 #include "course/finish_zone.h"
 #include "course/hazard_zone.h"

@@ -13,7 +13,9 @@ void Patrol::describe(Describe<Patrol>& d) {
   BOINGY_FIELD(d, walked, Access::Private);
 }
 
-void Patrol::start() { home_ = object().position(); }
+void Patrol::start() {
+  home_ = object().position();
+}
 
 void Patrol::fixed_update() {
   const float away = std::abs(hero->position().x - home_.x);

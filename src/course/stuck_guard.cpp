@@ -14,7 +14,9 @@ namespace {
 // new run started without the pause control going away), and the watch starts again from there.
 constexpr float kMovedFar = 2;
 
-float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Vec3 a, Vec3 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 }  // namespace
 

@@ -28,10 +28,10 @@ class StuckGuard final : public Component {
   void end_run();
 
   bool watching = false;
-  bool castle = false;   // the watch began nearer the castle start than the normal one
-  float mark = 0;        // the x that the next headway is measured from
-  float lastX = 0;       // the x at the previous step
-  float stillFor = 0;    // seconds since the last headway
+  bool castle = false;  // the watch began nearer the castle start than the normal one
+  float mark = 0;       // the x that the next headway is measured from
+  float lastX = 0;      // the x at the previous step
+  float stillFor = 0;   // seconds since the last headway
   bool noteShown = false;
 };
 

@@ -19,7 +19,7 @@ class Teleporting final : public Component {
  public:
   static void describe(Describe<Teleporting>& d);
 
-  Ref<Object> Block;   // start blocks of the normal course
+  Ref<Object> Block;  // start blocks of the normal course
   Ref<Object> Block2;
   Ref<Object> Block3;  // start block of the castle course
   Ref<Object> pause;

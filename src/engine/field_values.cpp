@@ -27,8 +27,7 @@ T& member(Component& c, const FieldInfo& f) {
   return *static_cast<T*>(f.address(c));
 }
 
-std::optional<std::string> assign_reference(Component& c, const FieldInfo& f, const json& v,
-                                            const ReferenceResolver& resolve) {
+std::optional<std::string> assign_reference(Component& c, const FieldInfo& f, const json& v, const ReferenceResolver& resolve) {
   if (v.is_null()) return std::nullopt;  // left empty on purpose
   if (!v.is_string()) return std::string("expected ") + kind_name(f.kind) + ", found " + json_kind(v);
   std::string reason;
@@ -69,12 +68,13 @@ const Object* owner_of(const void* part, FieldKind kind, const std::vector<std::
   return nullptr;
 }
 
-json name_or_null(const Object* o) { return o == nullptr ? json(nullptr) : json(o->label_name()); }
+json name_or_null(const Object* o) {
+  return o == nullptr ? json(nullptr) : json(o->label_name());
+}
 
 }  // namespace
 
-std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const json& v,
-                                        const ReferenceResolver& resolve) {
+std::optional<std::string> assign_field(Component& c, const FieldInfo& f, const json& v, const ReferenceResolver& resolve) {
   // Made only when a value does not fit: a scene assigns thousands of fields.
   const auto expected = [&] { return std::string("expected ") + kind_name(f.kind) + ", found " + json_kind(v); };
   switch (f.kind) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +25,7 @@ bool field_is_empty(Component& component, const FieldInfo& field);
 
 // The field's current value as a scenario's dump prints it; a reference gives the object's id or name.
 // `objects` is the scene, searched for the object that carries a referenced label or body.
-nlohmann::json field_json(Component& component, const FieldInfo& field,
-                          const std::vector<std::unique_ptr<Object>>& objects);
+nlohmann::json field_json(Component& component, const FieldInfo& field, const std::vector<std::unique_ptr<Object>>& objects);
 
 // A 32-bit float as the shortest decimal that reads back to the same float (-22.2, not
 // -22.200000762939453).

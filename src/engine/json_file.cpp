@@ -1,8 +1,8 @@
 #include "engine/json_file.h"
 
 #include <cfloat>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -326,7 +326,8 @@ class QuickReader {
         return true;
       }
       if (mantissa <= std::uint64_t{1} << 63) {
-        out = static_cast<nlohmann::json::number_integer_t>(mantissa == std::uint64_t{1} << 63 ? INT64_MIN : -static_cast<std::int64_t>(mantissa));
+        out = static_cast<nlohmann::json::number_integer_t>(
+            mantissa == std::uint64_t{1} << 63 ? INT64_MIN : -static_cast<std::int64_t>(mantissa));
         return true;
       }
     }
@@ -373,7 +374,9 @@ class QuickReader {
 };
 }  // namespace
 
-bool read_json_quickly(const std::string& text, nlohmann::json& out) { return QuickReader(text).read(out); }
+bool read_json_quickly(const std::string& text, nlohmann::json& out) {
+  return QuickReader(text).read(out);
+}
 
 nlohmann::json read_json_file(const std::filesystem::path& path) {
   const std::string file = path.string();
@@ -394,7 +397,8 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
     const std::size_t got = std::fread(text.data() + had, 1, block, in.get());
     text.resize(had + got);
     if (got < block) break;
-    if (text.size() > kMaxFileSize) throw FileError(file, "file", "is too large (more than " + std::to_string(kMaxFileSize) + " bytes)");
+    if (text.size() > kMaxFileSize)
+      throw FileError(file, "file", "is too large (more than " + std::to_string(kMaxFileSize) + " bytes)");
     block = 64u << 10;
   }
   if (std::ferror(in.get()) != 0) throw FileError(file, "file", "cannot be read");

@@ -27,7 +27,7 @@ struct AnchorName {
   Anchor anchor;
 };
 constexpr AnchorName kAnchors[] = {
-    {"center", {0, 0}},     {"top", {0, 1}},         {"bottom", {0, -1}},        {"left", {-1, 0}},           {"right", {1, 0}},
+    {"center", {0, 0}},    {"top", {0, 1}},       {"bottom", {0, -1}},       {"left", {-1, 0}},         {"right", {1, 0}},
     {"top-left", {-1, 1}}, {"top-right", {1, 1}}, {"bottom-left", {-1, -1}}, {"bottom-right", {1, -1}},
 };
 
@@ -42,8 +42,9 @@ class Reader {
 
   std::optional<std::uint32_t> color(const json& v, const std::string& place) {
     const std::string text = v.is_string() ? v.get<std::string>() : std::string();
-    const bool shaped = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
-                        std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    const bool shaped =
+        (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+        std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     if (!shaped) {
       fail(place, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + v.dump());
       return std::nullopt;
@@ -60,7 +61,8 @@ class Reader {
     }
     const double d = v.get<double>();
     if (!std::isfinite(d) || d <= 0 || d > limit) {
-      fail(place, "expected a number above 0 and at most " + std::to_string(static_cast<std::int64_t>(limit)) + ", found " + v.dump());
+      fail(place,
+           "expected a number above 0 and at most " + std::to_string(static_cast<std::int64_t>(limit)) + ", found " + v.dump());
       return std::nullopt;
     }
     return static_cast<float>(d);
@@ -68,7 +70,8 @@ class Reader {
 
   std::optional<Vec2> size(const json& v, const std::string& place) {
     if (!v.is_array() || v.size() != 2) {
-      fail(place, std::string("expected [w, h], found ") + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
+      fail(place,
+           std::string("expected [w, h], found ") + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
       return std::nullopt;
     }
     auto w = positive(v[0], json_index(place, 0), kMaxSize);
@@ -78,7 +81,8 @@ class Reader {
   }
 
   std::optional<int> integer(const json& v, const std::string& place, std::int64_t low, std::int64_t high) {
-    const bool whole = v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(high));
+    const bool whole =
+        v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(high));
     if (!whole || v.get<std::int64_t>() < low || v.get<std::int64_t>() > high) {
       fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " + v.dump());
       return std::nullopt;
@@ -122,7 +126,8 @@ class Reader {
   // {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": NAME}, or
   // {"all": [...]} / {"any": [...]} of those; the REFs are resolved once the objects are loaded.
   std::optional<DrawCondition> condition(const json& v, const std::string& place, int depth = 0) {
-    const char* expected = R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": "social_url"}, {"pointer": "touch"}, {"all": [...]} or {"any": [...]})";
+    const char* expected =
+        R"(expected {"shown": REF}, {"field": "REF.Component.field", "at_least": N}, {"setting": "social_url"}, {"pointer": "touch"}, {"all": [...]} or {"any": [...]})";
     if (!v.is_object()) {
       fail(place, std::string(expected) + ", found " + json_kind(v));
       return std::nullopt;
@@ -144,10 +149,12 @@ class Reader {
           ok = false;
         }
       } else if (key == "setting") {
-        if (value != "social_url") ok = fail(at, std::string("expected a setting a while can test: \"social_url\", found ") + value.dump());
+        if (value != "social_url")
+          ok = fail(at, std::string("expected a setting a while can test: \"social_url\", found ") + value.dump());
         else c.setting_name = value.get<std::string>();
       } else if (key == "pointer") {
-        if (value != "touch" && value != "mouse") ok = fail(at, std::string("expected \"touch\" or \"mouse\", found ") + value.dump());
+        if (value != "touch" && value != "mouse")
+          ok = fail(at, std::string("expected \"touch\" or \"mouse\", found ") + value.dump());
         else c.pointer_name = value.get<std::string>();
       } else if (key == "all" || key == "any") {
         if (!value.is_array() || value.empty()) {
@@ -170,8 +177,8 @@ class Reader {
     const bool has_shown = !c.shown_ref.empty();
     const bool has_field = !c.field_ref.empty();
     const bool has_at_least = v.find("at_least") != v.end();
-    const int forms = int{has_shown} + int{has_field || has_at_least} + int{!c.setting_name.empty()} + int{!c.pointer_name.empty()} + int{!c.all.empty()} +
-                      int{!c.any.empty()};
+    const int forms = int{has_shown} + int{has_field || has_at_least} + int{!c.setting_name.empty()} +
+                      int{!c.pointer_name.empty()} + int{!c.all.empty()} + int{!c.any.empty()};
     if (forms != 1 || has_field != has_at_least) {
       fail(place, expected);
       return std::nullopt;
@@ -192,7 +199,9 @@ class Reader {
     std::vector<std::string> out;
     auto one = [&](const json& r, const std::string& at) {
       if (r.is_string() && !r.get<std::string>().empty()) out.push_back(r.get<std::string>());
-      else fail(at, std::string("expected a button's REF (an id or a name), found ") + (r.is_string() ? "an empty string" : json_kind(r)));
+      else
+        fail(at, std::string("expected a button's REF (an id or a name), found ") +
+                     (r.is_string() ? "an empty string" : json_kind(r)));
     };
     if (v.is_array()) {
       for (std::size_t i = 0; i < v.size(); ++i) one(v[i], json_index(place, i));
@@ -281,8 +290,7 @@ const SpritePaths::Resolved& SpritePaths::resolve(const std::string& text) {
   return out;
 }
 
-std::optional<Look> read_look(const json& value, const std::string& place, SpritePaths& sprites,
-                              std::vector<Problem>& problems) {
+std::optional<Look> read_look(const json& value, const std::string& place, SpritePaths& sprites, std::vector<Problem>& problems) {
   Reader r(problems);
   if (!value.is_object()) {
     r.fail(place, std::string("expected an object of look keys, found ") + json_kind(value));
@@ -305,7 +313,8 @@ std::optional<Look> read_look(const json& value, const std::string& place, Sprit
     } else if (key == "size") {
       if (auto s = r.size(v, at)) look.size = *s;
     } else if (key == "layer") {
-      if (auto l = r.integer(v, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) look.layer = *l;
+      if (auto l = r.integer(v, at, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+        look.layer = *l;
     } else if (key == "screen") {
       if (auto b = r.boolean(v, at)) look.screen = *b;
     } else if (key == "anchor") {
@@ -319,8 +328,9 @@ std::optional<Look> read_look(const json& value, const std::string& place, Sprit
     } else if (key == "while") {
       look.condition = r.condition(v, at);
     } else {
-      r.fail(at, "unknown key; a look has sprite, color, shape, size, layer, screen, anchor, text_size, text_color, "
-                 "text_outline, while");
+      r.fail(at,
+             "unknown key; a look has sprite, color, shape, size, layer, screen, anchor, text_size, text_color, "
+             "text_outline, while");
     }
   }
   if (colored && look.shape == Look::Shape::None) look.shape = Look::Shape::Box;
@@ -341,7 +351,8 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       if (auto h = r.positive(v, at, kMaxSize)) view.height = *h;
     } else if (key == "logical") {
       if (!v.is_array() || v.size() != 2) {
-        r.fail(at, std::string("expected [w, h] in logical pixels, found ") + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
+        r.fail(at, std::string("expected [w, h] in logical pixels, found ") +
+                       (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
         continue;
       }
       auto w = r.integer(v[0], json_index(at, 0), 1, kMaxLogical);
@@ -372,8 +383,9 @@ View read_view(const json& value, const std::string& place, std::vector<Problem>
       if (!v.is_string()) r.fail(at, std::string("expected \"REF.Component.field\", found ") + json_kind(v));
       else view.sound_ref = v.get<std::string>();
     } else {
-      r.fail(at, "unknown key; a view has height, logical, background, camera, hero, pause, back, default, submit, "
-                 "hold_while, veil, sound");
+      r.fail(at,
+             "unknown key; a view has height, logical, background, camera, hero, pause, back, default, submit, "
+             "hold_while, veil, sound");
     }
   }
   // The veil is measured from the camera to the hero: without one it would never show.
@@ -398,7 +410,9 @@ std::vector<SoundCue> read_sounds(const json& value, const std::string& place, s
     }
     const auto known = std::find(kCueNames.begin(), kCueNames.end(), v.is_string() ? v.get<std::string>() : std::string());
     if (known == kCueNames.end()) {
-      r.fail(at, "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\", \"button\" or \"no\"; found " + v.dump());
+      r.fail(at,
+             "expected a cue: \"jump\", \"coin\", \"bonus\", \"floor\", \"fall\", \"purchase\", \"button\" or \"no\"; found " +
+                 v.dump());
       continue;
     }
     sounds.push_back({message, static_cast<Cue>(known - kCueNames.begin())});
@@ -436,7 +450,8 @@ Object* find_ref(const Scene& scene, const std::string& ref, const std::string& 
 }
 
 // The 32-bit integer field that "REF.Component.field" names, or null with a problem at `at`.
-std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, const std::string& at, std::vector<Problem>& problems) {
+std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, const std::string& at,
+                             std::vector<Problem>& problems) {
   const std::size_t last = field_ref.rfind('.');
   const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : field_ref.rfind('.', last - 1);
   if (middle == std::string::npos || middle == 0) {
@@ -485,8 +500,8 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
     }
     return out;
   };
-  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"),
-          resolve(scene.view().defaults, "default"), resolve(scene.view().submit, "submit")};
+  return {resolve(scene.view().pause, "pause"), resolve(scene.view().back, "back"), resolve(scene.view().defaults, "default"),
+          resolve(scene.view().submit, "submit")};
 }
 
 void resolve_view_objects(Scene& scene, std::vector<Problem>& problems) {

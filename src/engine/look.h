@@ -29,17 +29,17 @@ struct Anchor {
 
 // A look's "while": the object is drawn (and can be pressed) only while an object is shown in the
 // scene, while an integer field of a component is at least a value, while a setting is given,
-// while the pointer is a finger (or a mouse), or while all (or any) of several such conditions hold. Written as REFs, resolved once the scene is
-// loaded (resolve_look_conditions).
+// while the pointer is a finger (or a mouse), or while all (or any) of several such conditions hold. Written as REFs, resolved
+// once the scene is loaded (resolve_look_conditions).
 struct DrawCondition {
   std::string shown_ref;  // "REF": that object shown in the scene
   std::string field_ref;  // "REF.Component.field": that field at least `at_least`
   std::int32_t at_least = 0;
-  std::string setting_name;  // "social_url": that setting is not empty
-  std::string pointer_name;  // "touch" or "mouse": the player's pointer is of that kind
+  std::string setting_name;        // "social_url": that setting is not empty
+  std::string pointer_name;        // "touch" or "mouse": the player's pointer is of that kind
   std::vector<DrawCondition> all;  // every one holds
   std::vector<DrawCondition> any;  // at least one holds
-  std::string place;  // where the scene file writes it, for the problems of resolving it
+  std::string place;               // where the scene file writes it, for the problems of resolving it
   const Object* shown = nullptr;
   const std::int32_t* field = nullptr;
   const std::string* setting = nullptr;
@@ -56,11 +56,11 @@ struct Look {
   std::filesystem::path sprite;      // resolved, inside the scene's folder; empty: no sprite
   std::uint32_t color = 0xffffffff;  // RGBA: the shape's fill, or the sprite's tint
   Shape shape = Shape::None;         // drawn when there is no sprite; a colour alone gives a box
-  Vec2 size{1, 1};  // world units (or logical pixels on the screen), before the world scale
+  Vec2 size{1, 1};                   // world units (or logical pixels on the screen), before the world scale
   int layer = 0;
-  bool screen = false;  // drawn over the world, in logical pixels from the screen's centre, y up
-  std::optional<Anchor> anchor;  // on the screen; none: its parent's, and the centre at the top
-  float text_size = 0;  // the label's font size, in the units of `size`; 0: the default
+  bool screen = false;                    // drawn over the world, in logical pixels from the screen's centre, y up
+  std::optional<Anchor> anchor;           // on the screen; none: its parent's, and the centre at the top
+  float text_size = 0;                    // the label's font size, in the units of `size`; 0: the default
   std::uint32_t text_color = 0xffffffff;  // RGBA
   // RGBA of an outline round the label's letters, so it reads on any background; alpha 0: none.
   std::uint32_t text_outline = 0;
@@ -106,7 +106,9 @@ struct View {
 // "no": a press that did nothing (a purchase without enough coins).
 enum class Cue { Jump, Coin, Bonus, Floor, Fall, Purchase, Button, No };
 inline constexpr std::array<std::string_view, 8> kCueNames{"jump", "coin", "bonus", "floor", "fall", "purchase", "button", "no"};
-inline std::string_view cue_name(Cue cue) { return kCueNames[static_cast<std::size_t>(cue)]; }
+inline std::string_view cue_name(Cue cue) {
+  return kCueNames[static_cast<std::size_t>(cue)];
+}
 
 // The scene file's top-level "sounds" key: message names mapped to sound cues.
 struct SoundCue {

@@ -51,9 +51,7 @@ class RecordingBrowser final : public Browser {
 class RecordingStore final : public Store {
  public:
   explicit RecordingStore(PrefStore& base) : base_(base) {}
-  std::int32_t get_int(std::string_view key, std::int32_t fallback) const override {
-    return base_.get_int(key, fallback);
-  }
+  std::int32_t get_int(std::string_view key, std::int32_t fallback) const override { return base_.get_int(key, fallback); }
   void set_int(std::string_view key, std::int32_t value) override {
     base_.set_int(key, value);
     writes.emplace_back(std::string(key), value);
@@ -99,7 +97,9 @@ std::vector<std::string> split(const std::string& text) {
   }
 }
 
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 // What a query may ask of an object itself.
 const std::string_view kProperties[] = {"shown", "visible", "drawn", "position", "scale", "velocity", "text", "font", "button"};
@@ -264,8 +264,8 @@ class ScenarioRun {
   static bool goes_to_component(const Object& object, const Component& c, const std::vector<std::string>& rest) {
     const std::string& next = rest.front();
     if (c.type().field(next) != nullptr || c.type().operation(next) != nullptr) return true;
-    const bool property = rest.size() == 1 && std::find(std::begin(kProperties), std::end(kProperties), next) !=
-                                                  std::end(kProperties);
+    const bool property =
+        rest.size() == 1 && std::find(std::begin(kProperties), std::end(kProperties), next) != std::end(kProperties);
     return !property && component_of(object, next) == nullptr;
   }
 

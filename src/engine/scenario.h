@@ -26,8 +26,8 @@ struct RunOptions {
 
 // Plays a script headless against a scene: `boingy run`. Dump lines go to `out`; messages to
 // stderr. Returns the exit code: 0 done, 1 the store cannot be had (or is in use, or the last save
-// at the end could not write everything) or a screenshot was not wholly written, 2 a scene, script or settings file that is not valid or a
-// step that names something that does not exist.
+// at the end could not write everything) or a screenshot was not wholly written, 2 a scene, script or settings file that is not
+// valid or a step that names something that does not exist.
 int run_scenario(const RunOptions& options, const Registry& registry, std::ostream& out);
 
 }  // namespace boingy

@@ -42,7 +42,9 @@ void Scene::add_physics(Object& object, std::optional<BodySpec> body, std::optio
   physics_.add(object, body, collider);
 }
 
-void Scene::bind_button(Object& object, Binding binding) { buttons_[&object].push_back(binding); }
+void Scene::bind_button(Object& object, Binding binding) {
+  buttons_[&object].push_back(binding);
+}
 
 void Scene::forward(Object& object, std::string message, std::string to) {
   forwards_[&object].insert_or_assign(std::move(message), std::move(to));
@@ -163,8 +165,7 @@ void Scene::dispatch(Component& component, std::string_view what, const std::fun
   try {
     fn(component);
   } catch (const WiringError& e) {
-    report(component.type().name() + " on \"" + component.object().label_name() + "\", " + std::string(what) +
-           ": " + e.what());
+    report(component.type().name() + " on \"" + component.object().label_name() + "\", " + std::string(what) + ": " + e.what());
   } catch (const std::exception& e) {
     report(component.type().name() + " on \"" + component.object().label_name() + "\", " + std::string(what) +
            ": failed: " + e.what());
@@ -220,8 +221,7 @@ Object* Scene::find(std::string_view name) {
 void Scene::send(std::string_view to, std::string_view message) {
   Object* target = find(to);
   if (target == nullptr) {
-    throw WiringError("no shown object is named \"" + std::string(to) + "\" to receive \"" + std::string(message) +
-                      "\"");
+    throw WiringError("no shown object is named \"" + std::string(to) + "\" to receive \"" + std::string(message) + "\"");
   }
   for (Component* component : target->components()) {
     if (const Operation* op = component->type().operation(message)) dispatch(*component, op->name, op->call);
@@ -235,8 +235,8 @@ void Scene::send(std::string_view to, std::string_view message) {
   // Forwards can form a cycle in a scene file; it ends here instead of in a stack overflow.
   constexpr int kMaxForwards = 16;
   if (send_depth_ >= kMaxForwards) {
-    throw WiringError("the message \"" + std::string(message) + "\" was forwarded more than " +
-                      std::to_string(kMaxForwards) + " times; the scene's forwards form a cycle");
+    throw WiringError("the message \"" + std::string(message) + "\" was forwarded more than " + std::to_string(kMaxForwards) +
+                      " times; the scene's forwards form a cycle");
   }
   ++send_depth_;
   try {

@@ -11,8 +11,8 @@
 
 #include "engine/log.h"
 #include "engine/look.h"
-#include "physics/physics.h"
 #include "engine/press_feedback.h"
+#include "physics/physics.h"
 #include "scene/component.h"
 #include "scene/component_type.h"
 #include "scene/services.h"
@@ -137,11 +137,11 @@ class Scene final : public Services, public ObjectObserver {
   Platform platform_;
   Log& log_;
   Physics physics_;
-  std::vector<std::unique_ptr<Object>> objects_;  // depth-first scene order
+  std::vector<std::unique_ptr<Object>> objects_;        // depth-first scene order
   std::vector<std::unique_ptr<Component>> components_;  // scene order, then component order
-  std::vector<Component*> unstarted_;      // not started yet, in the same order
-  std::vector<Component*> updated_;        // those with a per-frame callback, in the same order
-  std::vector<Component*> fixed_updated_;  // those with a per-step callback
+  std::vector<Component*> unstarted_;                   // not started yet, in the same order
+  std::vector<Component*> updated_;                     // those with a per-frame callback, in the same order
+  std::vector<Component*> fixed_updated_;               // those with a per-step callback
   StringMap<std::vector<Object*>> by_name_;
   std::unordered_map<const Object*, std::vector<Binding>> buttons_;
   std::unordered_map<const Object*, StringMap<std::string>> forwards_;

@@ -42,7 +42,8 @@ class Loader {
       if (key == "view") scene_.set_view(read_view(value, key, problems));
       else if (key == "sounds") scene_.set_sounds(read_sounds(value, key, problems));
       else if (key == "feedback") feedback_ = &value;
-      else if (key != "objects" && key != "physics") problem(key, "unknown key; known keys are objects, physics, view, sounds, feedback");
+      else if (key != "objects" && key != "physics")
+        problem(key, "unknown key; known keys are objects, physics, view, sounds, feedback");
     }
     auto objects = root.find("objects");
     if (objects == root.end()) {
@@ -83,8 +84,8 @@ class Loader {
 
   std::optional<Vec3> vector(const json& v, const std::string& place, std::size_t min, std::size_t max) {
     if (!v.is_array() || v.size() < min || v.size() > max) {
-      problem(place, std::string("expected an array of ") + (min == max ? std::to_string(min) : "2 or 3") +
-                         " numbers, found " + (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
+      problem(place, std::string("expected an array of ") + (min == max ? std::to_string(min) : "2 or 3") + " numbers, found " +
+                         (v.is_array() ? "an array of " + std::to_string(v.size()) : json_kind(v)));
       return std::nullopt;
     }
     Vec3 out;
@@ -132,13 +133,14 @@ class Loader {
       problem(place, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
       return;
     }
-    static const char* const kKeys[] = {"name", "id", "shown", "position", "scale", "tag", "children", "body",
-                                        "collider", "text", "input", "button", "forward", "look", "components"};
+    static const char* const kKeys[] = {"name",     "id",   "shown", "position", "scale",   "tag",  "children",  "body",
+                                        "collider", "text", "input", "button",   "forward", "look", "components"};
     for (const auto& [key, value] : node.items()) {
       if (std::find_if(std::begin(kKeys), std::end(kKeys), [&name = key](const char* k) { return name == k; }) ==
           std::end(kKeys)) {
-        problem(json_key(place, key), "unknown key; an object has name, id, shown, position, scale, tag, children, "
-                                      "body, collider, text, input, button, forward, look, components");
+        problem(json_key(place, key),
+                "unknown key; an object has name, id, shown, position, scale, tag, children, "
+                "body, collider, text, input, button, forward, look, components");
       }
     }
     std::string name = "?";
@@ -246,7 +248,8 @@ class Loader {
     for (const auto& [key, value] : it->items()) {
       if (key == "value" && value.is_string()) label.text = value.get<std::string>();
       else if (key == "font" && value.is_string()) label.font = value.get<std::string>();
-      else if (key == "value" || key == "font") problem(json_key(at, key), std::string("expected a string, found ") + json_kind(value));
+      else if (key == "value" || key == "font")
+        problem(json_key(at, key), std::string("expected a string, found ") + json_kind(value));
       else problem(json_key(at, key), "unknown key; a text label has value, font");
     }
     object.set_label(std::move(label));
@@ -369,7 +372,8 @@ class Loader {
 
   void read_feedback(const json& v, const std::string& place) {
     if (!v.is_array()) {
-      problem(place, std::string(R"(expected an array of rows {"buttons", "watch", "unchanged", "gained", "spent"}, found )") + json_kind(v));
+      problem(place, std::string(R"(expected an array of rows {"buttons", "watch", "unchanged", "gained", "spent"}, found )") +
+                         json_kind(v));
       return;
     }
     std::vector<FeedbackRow> rows;
@@ -391,7 +395,8 @@ class Loader {
             std::string reason;
             Object* button = list[b].is_string() ? resolve(list[b].get<std::string>(), reason) : nullptr;
             if (!list[b].is_string()) reason = std::string("expected a button's REF, found ") + json_kind(list[b]);
-            else if (button != nullptr && scene_.button(*button) == nullptr) reason = "the object \"" + list[b].get<std::string>() + "\" has no button";
+            else if (button != nullptr && scene_.button(*button) == nullptr)
+              reason = "the object \"" + list[b].get<std::string>() + "\" has no button";
             if (!reason.empty()) {
               problem(where, reason);
               ok = false;
@@ -444,8 +449,8 @@ class Loader {
   static std::string limit_text() { return std::to_string(static_cast<long>(kWorldLimit)); }
 
   static std::string world_range() {
-    return " (its parents' scales and positions composed with its own); world values must be finite and at most " +
-           limit_text() + " in size";
+    return " (its parents' scales and positions composed with its own); world values must be finite and at most " + limit_text() +
+           " in size";
   }
 
   static std::string vector_text(Vec3 v) {
@@ -598,9 +603,8 @@ class Loader {
           problem(here(), type_name + " has no field \"" + key + "\"");
         } else if (field->access == Access::Private) {
           problem(here(), "the field \"" + key + "\" of " + type_name + " is private; the scene cannot set it");
-        } else if (auto reason = assign_field(component, *field, value, [this](const std::string& ref, std::string& why) {
-                     return resolve(ref, why);
-                   })) {
+        } else if (auto reason = assign_field(component, *field, value,
+                                              [this](const std::string& ref, std::string& why) { return resolve(ref, why); })) {
           problem(here(), *reason);
         }
       }
@@ -609,7 +613,8 @@ class Loader {
       if (field.access == Access::Public && (holds_reference(field.kind) || field.kind == FieldKind::FontName) &&
           field_is_empty(component, field)) {
         const std::string owner = type_name + " on \"" + object.label_name() + "\"";
-        warnings.push_back({json_key(json_key(at, "fields"), field.name), "the field \"" + field.name + "\" of " + owner + " is empty"});
+        warnings.push_back(
+            {json_key(json_key(at, "fields"), field.name), "the field \"" + field.name + "\" of " + owner + " is empty"});
       }
     }
   }
@@ -669,8 +674,8 @@ Vec2 read_gravity(const json& root, std::vector<Problem>& problems) {
 
 }  // namespace
 
-std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Registry& registry, Platform platform,
-                                  Log& log, std::vector<Problem>* warnings) {
+std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Registry& registry, Platform platform, Log& log,
+                                  std::vector<Problem>* warnings) {
   const json root = read_json_file(path);
   // Gravity is read first: the world is made with it.
   std::vector<Problem> problems;

@@ -14,7 +14,7 @@ namespace boingy {
 // throws FileError naming the file, each place (a JSON path such as
 // "objects[2].components[0].fields.Shop") and its reason. Never crashes on any input.
 // `warnings`, when given, receives one Problem per object-like component field left empty.
-std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Registry& registry, Platform platform,
-                                  Log& log, std::vector<Problem>* warnings = nullptr);
+std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Registry& registry, Platform platform, Log& log,
+                                  std::vector<Problem>* warnings = nullptr);
 
 }  // namespace boingy

@@ -21,7 +21,9 @@ struct Refusal {
   std::string reason;
 };
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 const std::string& need_string(const char* verb, const json& value, const char* what) {
   if (!value.is_string()) throw Refusal{quoted(verb) + " expects " + what + ", found " + json_kind(value)};
@@ -36,12 +38,11 @@ bool fits_int32(const json& value) {
 }
 
 StepAction parse_frames(const json& v, const json&) {
-  const bool whole = v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= step::kMaxFrames
-                                                                     : v.get<std::int64_t>() >= 0 &&
-                                                                           v.get<std::int64_t>() <= step::kMaxFrames);
+  const bool whole =
+      v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= step::kMaxFrames
+                                                       : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= step::kMaxFrames);
   if (!whole) {
-    throw Refusal{"\"frames\" expects a whole number from 0 to " + std::to_string(step::kMaxFrames) + ", found " +
-                  json_brief(v)};
+    throw Refusal{"\"frames\" expects a whole number from 0 to " + std::to_string(step::kMaxFrames) + ", found " + json_brief(v)};
   }
   return step::Frames{v.get<std::int64_t>()};
 }
@@ -51,7 +52,9 @@ StepAction parse_hold(const json& v, const json&) {
   return step::Hold{v.get<bool>()};
 }
 
-StepAction parse_press(const json& v, const json&) { return step::Press{need_string("press", v, "a reference")}; }
+StepAction parse_press(const json& v, const json&) {
+  return step::Press{need_string("press", v, "a reference")};
+}
 
 StepAction parse_type(const json& v, const json& s) {
   if (!s.at("text").is_string()) throw Refusal{"\"text\" expects a string"};
@@ -65,9 +68,13 @@ StepAction parse_send(const json& v, const json& s) {
   return step::Send{name, s.at("message").get<std::string>()};
 }
 
-StepAction parse_call(const json& v, const json&) { return step::Call{need_string("call", v, "a reference")}; }
+StepAction parse_call(const json& v, const json&) {
+  return step::Call{need_string("call", v, "a reference")};
+}
 
-StepAction parse_enter(const json& v, const json&) { return step::Enter{need_string("enter", v, "a reference")}; }
+StepAction parse_enter(const json& v, const json&) {
+  return step::Enter{need_string("enter", v, "a reference")};
+}
 
 StepAction parse_date_step(const json& v, const json&) {
   const std::optional<Date> date = v.is_string() ? parse_date(v.get<std::string>()) : std::nullopt;
@@ -116,12 +123,10 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"frames", nullptr, parse_frames},   {"hold", nullptr, parse_hold},
-    {"press", nullptr, parse_press},     {"type", "text", parse_type},
-    {"send", "message", parse_send},     {"call", nullptr, parse_call},
-    {"enter", nullptr, parse_enter},     {"date", nullptr, parse_date_step},
-    {"prefs", nullptr, parse_prefs},     {"restart", nullptr, parse_restart},
-    {"dump", nullptr, parse_dump},       {"screenshot", nullptr, parse_screenshot},
+    {"frames", nullptr, parse_frames},   {"hold", nullptr, parse_hold},      {"press", nullptr, parse_press},
+    {"type", "text", parse_type},        {"send", "message", parse_send},    {"call", nullptr, parse_call},
+    {"enter", nullptr, parse_enter},     {"date", nullptr, parse_date_step}, {"prefs", nullptr, parse_prefs},
+    {"restart", nullptr, parse_restart}, {"dump", nullptr, parse_dump},      {"screenshot", nullptr, parse_screenshot},
 };
 
 // The keys beside a verb, in the order in which their absence or presence is reported.
@@ -155,7 +160,9 @@ StepAction parse_step(const json& s) {
 
 }  // namespace
 
-std::string step_place(std::size_t index) { return "step " + std::to_string(index); }
+std::string step_place(std::size_t index) {
+  return "step " + std::to_string(index);
+}
 
 std::vector<Step> read_script(const std::filesystem::path& path) {
   const json script = read_json_file(path);

@@ -57,9 +57,8 @@ struct Screenshot {
 
 }  // namespace step
 
-using StepAction = std::variant<step::Frames, step::Hold, step::Press, step::Type, step::Send, step::Call,
-                                step::Enter, step::SetDate, step::Prefs, step::Restart, step::Dump,
-                                step::Screenshot>;
+using StepAction = std::variant<step::Frames, step::Hold, step::Press, step::Type, step::Send, step::Call, step::Enter,
+                                step::SetDate, step::Prefs, step::Restart, step::Dump, step::Screenshot>;
 
 struct Step {
   std::size_t index = 0;  // its place in the script, from 0: messages name it "step N"

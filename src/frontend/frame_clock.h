@@ -10,7 +10,8 @@ class FrameClock {
  public:
   double tick() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double seconds = last_ == 0 ? 0.0 : static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double seconds =
+        last_ == 0 ? 0.0 : static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
     return seconds;
   }

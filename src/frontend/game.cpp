@@ -13,9 +13,13 @@ namespace {
 
 // The keys that stand for the pointer held, by their place on the keyboard (W is where WASD has
 // its up, whatever letter the layout prints on it).
-bool jump_key(SDL_Scancode key) { return key == SDL_SCANCODE_SPACE || key == SDL_SCANCODE_UP || key == SDL_SCANCODE_W; }
+bool jump_key(SDL_Scancode key) {
+  return key == SDL_SCANCODE_SPACE || key == SDL_SCANCODE_UP || key == SDL_SCANCODE_W;
+}
 
-SDL_JoystickID instance_of(SDL_GameController* pad) { return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)); }
+SDL_JoystickID instance_of(SDL_GameController* pad) {
+  return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+}
 
 // The keys that move the focus ring outside a run.
 std::optional<FocusStep> focus_key(const SDL_Keysym& key) {
@@ -133,54 +137,32 @@ void Game::prepare_sprites(double seconds) {
 bool Game::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-    case SDL_APP_TERMINATING:
-      return false;
+    case SDL_APP_TERMINATING: return false;
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND:
-      go_to_background();
-      break;
-    case SDL_APP_DIDENTERFOREGROUND:
-      come_back();
-      break;
+    case SDL_APP_DIDENTERBACKGROUND: go_to_background(); break;
+    case SDL_APP_DIDENTERFOREGROUND: come_back(); break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         // Not SDL_WINDOWEVENT_HIDDEN: X11 reports a new window hidden once while mapping it.
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-          go_to_background();
-          break;
+        case SDL_WINDOWEVENT_MINIMIZED: go_to_background(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-          come_back();
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_SHOWN: come_back(); break;
+        default: break;
       }
       break;
-    case SDL_KEYDOWN:
-      handle_key(event.key);
-      break;
+    case SDL_KEYDOWN: handle_key(event.key); break;
     case SDL_KEYUP:
       // Also with a field in focus: a jump key held before the typing began is let go.
       if (jump_key(event.key.keysym.scancode)) pointer_.release(Pointer::Source::Key, event.key.keysym.scancode);
       break;
-    case SDL_TEXTINPUT:
-      type_text(event.text.text);
-      break;
-    case SDL_CONTROLLERDEVICEADDED:
-      open_pad(event.cdevice.which);
-      break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      close_pad(event.cdevice.which);
-      break;
+    case SDL_TEXTINPUT: type_text(event.text.text); break;
+    case SDL_CONTROLLERDEVICEADDED: open_pad(event.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: close_pad(event.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      handle_pad_button(event.cbutton);
-      break;
-    case SDL_CONTROLLERAXISMOTION:
-      handle_pad_axis(event.caxis);
-      break;
+    case SDL_CONTROLLERBUTTONUP: handle_pad_button(event.cbutton); break;
+    case SDL_CONTROLLERAXISMOTION: handle_pad_axis(event.caxis); break;
     default:
       // The pointer is what last pressed: a finger, or a mouse (not a touch SDL also reports as one).
       if (event.type == SDL_FINGERDOWN) scene_.set_touch_pointer(true);
@@ -253,8 +235,7 @@ void Game::handle_pad_button(const SDL_ControllerButtonEvent& button) {
       // Start: the default button of a menu, else the pause of a run.
       if (down && !confirm() && press_first_shown(buttons_.pause)) cues_.pressed();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -279,14 +260,16 @@ void Game::handle_pad_axis(const SDL_ControllerAxisEvent& axis) {
 void Game::open_pad(int device_index) {
   const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device_index);
   // SDL announces a pad again when it is told of it twice; one handle is enough.
-  if (std::any_of(pads_.begin(), pads_.end(), [&](const ControllerHandle& p) { return instance_of(p.get()) == instance; })) return;
+  if (std::any_of(pads_.begin(), pads_.end(), [&](const ControllerHandle& p) { return instance_of(p.get()) == instance; }))
+    return;
   if (SDL_GameController* pad = SDL_GameControllerOpen(device_index)) pads_.emplace_back(pad);
 }
 
 void Game::close_pad(SDL_JoystickID instance) {
   pointer_.release(Pointer::Source::Pad, instance);
-  pads_.erase(std::remove_if(pads_.begin(), pads_.end(), [&](const ControllerHandle& p) { return instance_of(p.get()) == instance; }),
-              pads_.end());
+  pads_.erase(
+      std::remove_if(pads_.begin(), pads_.end(), [&](const ControllerHandle& p) { return instance_of(p.get()) == instance; }),
+      pads_.end());
 }
 
 void Game::release(const Release& release) {
@@ -298,7 +281,9 @@ void Game::release(const Release& release) {
   if (target != nullptr && scene_.button(*target) != nullptr && scene_.press(*target)) cues_.pressed();
 }
 
-Object* Game::hit(Vec2 at) const { return hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), at); }
+Object* Game::hit(Vec2 at) const {
+  return hit_test(painter_.draw_list(), scene_, painter_.projection(scene_), at);
+}
 
 const Object* Game::input_field_at(Vec2 at) const {
   const Object* target = hit(painter_.screen().to_logical(at));

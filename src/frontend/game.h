@@ -61,8 +61,8 @@ class Game {
   struct ShownItem {
     const Object* object;
     Rect rect;
-    bool pressable;    // a button or an input field, drawn, so the pointer can press it
-    float text_size;   // the label's font size; 0 when it shows no text
+    bool pressable;   // a button or an input field, drawn, so the pointer can press it
+    float text_size;  // the label's font size; 0 when it shows no text
   };
   std::vector<ShownItem> shown_items() const;
 

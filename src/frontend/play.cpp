@@ -22,7 +22,9 @@
 // LeakSanitizer's suppressions for the window, compiled in so that every sanitized run has them:
 // SDL opens a D-Bus connection (input methods, the screen saver) and SDL 2.26 closes it without
 // shutting libdbus down, which keeps a buffer for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
 #endif
 
 namespace boingy::frontend {
@@ -52,8 +54,9 @@ class FrameStats {
     const double seconds = static_cast<double>(last_ - first_) / static_cast<double>(SDL_GetPerformanceFrequency());
     std::cerr << "boingy play: " << sorted.size() << " frames";
     if (sorted.size() > 1 && seconds > 0) std::cerr << " (" << static_cast<double>(sorted.size() - 1) / seconds << " a second)";
-    std::cerr << "; work per frame: mean " << sum / static_cast<double>(sorted.size()) << " ms, median " << sorted[sorted.size() / 2]
-              << " ms, 99th percentile " << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]
+    std::cerr << "; work per frame: mean " << sum / static_cast<double>(sorted.size()) << " ms, median "
+              << sorted[sorted.size() / 2] << " ms, 99th percentile "
+              << sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]
               << " ms; frames after the first that prepared sprites: " << preparing_.size();
     if (!preparing_.empty()) std::cerr << ", the longest " << *std::max_element(preparing_.begin(), preparing_.end()) << " ms";
     std::cerr << '\n';
@@ -94,7 +97,7 @@ class QuitSignal {
   // The game has quit in order: what is left (the sanitizers' checks at exit) is not held to the
   // deadline.
   static void disarm() {
-    itimerval none {};
+    itimerval none{};
     setitimer(ITIMER_REAL, &none, nullptr);
   }
   // What the last save may wait for another program's lock once the quit was asked for.
@@ -104,7 +107,7 @@ class QuitSignal {
   static void on_quit(int number) {
     if (signal_ != 0) return;
     signal_ = number;
-    itimerval deadline {};
+    itimerval deadline{};
     deadline.it_value.tv_usec = 900000;
     setitimer(ITIMER_REAL, &deadline, nullptr);
   }

@@ -63,7 +63,8 @@ std::optional<PlayerSettings> parse_player_settings(std::string_view text, const
 
 std::string player_settings_text(const PlayerSettings& settings) {
   return "# Kept by the game: M and the sound button turn the sound off and on, - and + set its volume.\n"
-         "sound = " + std::string(settings.sound ? "true" : "false") + "\nvolume = " + std::to_string(settings.volume) + "\n";
+         "sound = " +
+         std::string(settings.sound ? "true" : "false") + "\nvolume = " + std::to_string(settings.volume) + "\n";
 }
 
 }  // namespace boingy::frontend

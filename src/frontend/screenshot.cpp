@@ -62,7 +62,9 @@ class HeadlessSession {
   std::optional<std::string> problem_;
 };
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string errno_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 // What stands at a path that is not a regular file, as words for a message.
 const char* kind_of(mode_t mode) {
@@ -109,7 +111,9 @@ Sint64 sink_size(SDL_RWops* rw) {
   return ::fstat(static_cast<Sink*>(rw->hidden.unknown.data1)->fd, &info) == 0 ? info.st_size : -1;
 }
 
-size_t sink_read(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t sink_read(SDL_RWops*, void*, size_t, size_t) {
+  return 0;
+}
 int sink_close(SDL_RWops* rw) {
   SDL_FreeRW(rw);
   return 0;
@@ -163,9 +167,9 @@ std::optional<std::string> save_png(SDL_Surface* surface, const std::filesystem:
 
 std::optional<std::string> draw_and_save(Scene& scene, const std::filesystem::path& path) {
   const View& view = scene.view();
-  SurfaceHandle surface(
-      SDL_CreateRGBSurfaceWithFormat(0, view.logical_width, view.logical_height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) return "no surface of " + std::to_string(view.logical_width) + "x" + std::to_string(view.logical_height) + ": " + sdl_error();
+  SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, view.logical_width, view.logical_height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface)
+    return "no surface of " + std::to_string(view.logical_width) + "x" + std::to_string(view.logical_height) + ": " + sdl_error();
   RendererHandle renderer(SDL_CreateSoftwareRenderer(surface.get()));
   if (!renderer) return "no software renderer: " + sdl_error();
   FontLibrary fonts;

@@ -25,6 +25,8 @@ using SurfaceHandle = std::unique_ptr<SDL_Surface, SdlDeleter>;
 using FontHandle = std::unique_ptr<TTF_Font, SdlDeleter>;
 using ControllerHandle = std::unique_ptr<SDL_GameController, SdlDeleter>;
 
-inline std::string sdl_error() { return SDL_GetError(); }
+inline std::string sdl_error() {
+  return SDL_GetError();
+}
 
 }  // namespace boingy::frontend

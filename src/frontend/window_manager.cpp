@@ -59,7 +59,9 @@ bool window_manager_present(SDL_Window* window) {
 
 #else
 
-bool window_manager_present(SDL_Window*) { return true; }
+bool window_manager_present(SDL_Window*) {
+  return true;
+}
 
 #endif
 

@@ -4,6 +4,8 @@
 
 namespace boingy {
 
-void register_keeper_components(Registry& registry) { registry.add<CurrencySystem>("CurrencySystem"); }
+void register_keeper_components(Registry& registry) {
+  registry.add<CurrencySystem>("CurrencySystem");
+}
 
 }  // namespace boingy

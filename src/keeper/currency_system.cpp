@@ -34,8 +34,7 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
       .op("URL", [](C& k) { open_social_page(k.services()); })
       .op("SizePlus1", [](C& k) { k.size_and_castle.grow(k.record); })
       .op("SizeMinus1", [](C& k) { k.size_and_castle.shrink(k.record); })
-      .op("BuySizeMore",
-          [](C& k) { SizeAndCastle::buy_size_upgrade(k.record, &Record::SizeUpgradePlus1, k.services().store()); })
+      .op("BuySizeMore", [](C& k) { SizeAndCastle::buy_size_upgrade(k.record, &Record::SizeUpgradePlus1, k.services().store()); })
       .op("BuySizeLess",
           [](C& k) { SizeAndCastle::buy_size_upgrade(k.record, &Record::SizeUpgradeMinus1, k.services().store()); })
       .op("BuyCastleTheme", [](C& k) { SizeAndCastle::buy_castle(k.record, k.services().store()); })

@@ -11,7 +11,7 @@ class PauseNow final : public Component {
  public:
   static void describe(Describe<PauseNow>& d);
 
-  Ref<Object> PauseGameB;     // the pause screen
+  Ref<Object> PauseGameB;  // the pause screen
   Ref<Object> Shop;
   Ref<Object> DontPauseGame;  // the pause control of a run
   Ref<Object> S;

@@ -11,12 +11,11 @@ using P = PlayNext;
 // Declaration order, which is also the order Onclick shows them in, after Coin1 … Coin9: an empty
 // field leaves the objects before it done.
 constexpr std::array kRepeatedDigitCoins{
-    BOINGY_MEMBER(P, Coin0),        BOINGY_MEMBER(P, Coin00),        BOINGY_MEMBER(P, Coin000),
-    BOINGY_MEMBER(P, Coin0000),     BOINGY_MEMBER(P, Coin00000),     BOINGY_MEMBER(P, Coin000000),
-    BOINGY_MEMBER(P, Coin0000000),  BOINGY_MEMBER(P, Coin00000000),  BOINGY_MEMBER(P, Coin000000000),
-    BOINGY_MEMBER(P, Coin11),       BOINGY_MEMBER(P, Coin111),       BOINGY_MEMBER(P, Coin1111),
-    BOINGY_MEMBER(P, Coin11111),    BOINGY_MEMBER(P, Coin111111),    BOINGY_MEMBER(P, Coin1111111),
-    BOINGY_MEMBER(P, Coin11111111), BOINGY_MEMBER(P, Coin111111111),
+    BOINGY_MEMBER(P, Coin0),         BOINGY_MEMBER(P, Coin00),     BOINGY_MEMBER(P, Coin000),     BOINGY_MEMBER(P, Coin0000),
+    BOINGY_MEMBER(P, Coin00000),     BOINGY_MEMBER(P, Coin000000), BOINGY_MEMBER(P, Coin0000000), BOINGY_MEMBER(P, Coin00000000),
+    BOINGY_MEMBER(P, Coin000000000), BOINGY_MEMBER(P, Coin11),     BOINGY_MEMBER(P, Coin111),     BOINGY_MEMBER(P, Coin1111),
+    BOINGY_MEMBER(P, Coin11111),     BOINGY_MEMBER(P, Coin111111), BOINGY_MEMBER(P, Coin1111111), BOINGY_MEMBER(P, Coin11111111),
+    BOINGY_MEMBER(P, Coin111111111),
 };
 
 template <std::size_t N>

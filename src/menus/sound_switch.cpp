@@ -2,8 +2,12 @@
 
 namespace boingy {
 
-void SoundSwitch::describe(Describe<SoundSwitch>& d) { d.field("Off", &SoundSwitch::Off).op("Toggle", &SoundSwitch::Toggle); }
+void SoundSwitch::describe(Describe<SoundSwitch>& d) {
+  d.field("Off", &SoundSwitch::Off).op("Toggle", &SoundSwitch::Toggle);
+}
 
-void SoundSwitch::Toggle() { Off = Off != 0 ? 0 : 1; }
+void SoundSwitch::Toggle() {
+  Off = Off != 0 ? 0 : 1;
+}
 
 }  // namespace boingy

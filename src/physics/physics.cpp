@@ -25,14 +25,16 @@ constexpr int kPositionIterations = 3;
 // Box2D asserts on (or silently mishandles) empty shapes, so a collider never gets thinner.
 constexpr float kMinExtent = 0.001f;
 
-bool within_world(float v) { return std::isfinite(v) && std::abs(v) <= kWorldLimit; }
+bool within_world(float v) {
+  return std::isfinite(v) && std::abs(v) <= kWorldLimit;
+}
 
 // A collider as Box2D takes it: sized, and its offset placed, by the object's world scale.
 struct Geometry {
   b2Vec2 half_size;  // box
   float radius;      // circle
   b2Vec2 offset;
-  float bevel;       // box
+  float bevel;  // box
 };
 
 Geometry geometry(const ColliderSpec& spec, Vec3 s) {
@@ -44,14 +46,18 @@ Geometry geometry(const ColliderSpec& spec, Vec3 s) {
 }
 
 bool within_world(const Geometry& g) {
-  return within_world(g.half_size.x) && within_world(g.half_size.y) && within_world(g.radius) &&
-         within_world(g.offset.x) && within_world(g.offset.y);
+  return within_world(g.half_size.x) && within_world(g.half_size.y) && within_world(g.radius) && within_world(g.offset.x) &&
+         within_world(g.offset.y);
 }
 
 // A size brought into the world: never below `smallest`, never beyond the limit.
-float size_in_world(float v, float smallest) { return std::isfinite(v) ? std::clamp(v, smallest, kWorldLimit) : smallest; }
+float size_in_world(float v, float smallest) {
+  return std::isfinite(v) ? std::clamp(v, smallest, kWorldLimit) : smallest;
+}
 
-float coordinate_in_world(float v) { return std::isfinite(v) ? std::clamp(v, -kWorldLimit, kWorldLimit) : 0.0f; }
+float coordinate_in_world(float v) {
+  return std::isfinite(v) ? std::clamp(v, -kWorldLimit, kWorldLimit) : 0.0f;
+}
 
 std::string text_of(float v) {
   char buffer[32];
@@ -59,11 +65,17 @@ std::string text_of(float v) {
   return buffer;
 }
 
-std::string text_of(Vec2 v) { return "[" + text_of(v.x) + ", " + text_of(v.y) + "]"; }
+std::string text_of(Vec2 v) {
+  return "[" + text_of(v.x) + ", " + text_of(v.y) + "]";
+}
 
-std::string text_of(Vec3 v) { return "[" + text_of(v.x) + ", " + text_of(v.y) + ", " + text_of(v.z) + "]"; }
+std::string text_of(Vec3 v) {
+  return "[" + text_of(v.x) + ", " + text_of(v.y) + ", " + text_of(v.z) + "]";
+}
 
-std::string limit_text() { return std::to_string(static_cast<long>(kWorldLimit)); }
+std::string limit_text() {
+  return std::to_string(static_cast<long>(kWorldLimit));
+}
 
 Object* object_of(b2Fixture* fixture) {
   return reinterpret_cast<Object*>(fixture->GetUserData().pointer);
@@ -233,8 +245,7 @@ struct Physics::Impl final : public b2ContactListener {
   b2World world;
 };
 
-void Physics::Impl::add(Object& object, std::optional<BodySpec> body,
-                        std::optional<ColliderSpec> collider) {
+void Physics::Impl::add(Object& object, std::optional<BodySpec> body, std::optional<ColliderSpec> collider) {
   if (records.contains(&object)) {
     throw std::logic_error("the object \"" + object.label_name() + "\" already has a physics body");
   }
@@ -332,8 +343,7 @@ void Physics::Impl::apply_move(Record& record) {
   const bool ok = within_world(Vec3{p.x, p.y, 0});
   if (!admit(record, kMove, ok, [&] {
         return "\"" + record.object->label_name() + "\" cannot be moved to " + text_of(p) +
-               ": a position must be finite and at most " + limit_text() +
-               " in size; its body stays where it was";
+               ": a position must be finite and at most " + limit_text() + " in size; its body stays where it was";
       })) {
     return;
   }
@@ -347,9 +357,8 @@ void Physics::Impl::apply_rescale(Record& record) {
   const Vec3 scale = record.object->world_scale();
   const Geometry g = geometry(*record.collider, scale);
   if (!admit(record, kRescale, within_world(g), [&] {
-        return "the collider of \"" + record.object->label_name() + "\" cannot take the world scale " +
-               text_of(scale) + ": its size, radius and offset must stay finite and at most " + limit_text() +
-               " in size; it keeps its size";
+        return "the collider of \"" + record.object->label_name() + "\" cannot take the world scale " + text_of(scale) +
+               ": its size, radius and offset must stay finite and at most " + limit_text() + " in size; it keeps its size";
       })) {
     return;
   }
@@ -389,12 +398,11 @@ void Physics::Impl::track_unsimulated_zones() {
       const b2Body& other = *theirs->GetBody();
       if (other.GetType() == b2_dynamicBody) continue;  // Box2D reports those pairs itself
       if (theirs->IsSensor() == mine.IsSensor()) continue;
-      if (!b2TestOverlap(mine.GetShape(), 0, theirs->GetShape(), 0, body.GetTransform(),
-                         other.GetTransform())) {
+      if (!b2TestOverlap(mine.GetShape(), 0, theirs->GetShape(), 0, body.GetTransform(), other.GetTransform())) {
         continue;
       }
-      const ZonePair pair = mine.IsSensor() ? ZonePair{object_of(&mine), object_of(theirs)}
-                                            : ZonePair{object_of(theirs), object_of(&mine)};
+      const ZonePair pair =
+          mine.IsSensor() ? ZonePair{object_of(&mine), object_of(theirs)} : ZonePair{object_of(theirs), object_of(&mine)};
       if (!contains(now, pair)) now.push_back(pair);
     }
   }
@@ -415,8 +423,7 @@ void Physics::Impl::BeginContact(b2Contact* contact) {
   b2Fixture* b = contact->GetFixtureB();
   if (a->IsSensor() && b->IsSensor()) return;
   if (a->IsSensor() || b->IsSensor()) {
-    const ZonePair pair = a->IsSensor() ? ZonePair{object_of(a), object_of(b)}
-                                        : ZonePair{object_of(b), object_of(a)};
+    const ZonePair pair = a->IsSensor() ? ZonePair{object_of(a), object_of(b)} : ZonePair{object_of(b), object_of(a)};
     const auto held = std::find(held_through_rebuild.begin(), held_through_rebuild.end(), pair);
     if (held != held_through_rebuild.end()) {
       held_through_rebuild.erase(held);
@@ -435,8 +442,7 @@ void Physics::Impl::EndContact(b2Contact* contact) {
   if (a->IsSensor() && b->IsSensor()) return;
   if (a->IsSensor() || b->IsSensor()) {
     if (rebuilding) {
-      held_through_rebuild.push_back(a->IsSensor() ? ZonePair{object_of(a), object_of(b)}
-                                                   : ZonePair{object_of(b), object_of(a)});
+      held_through_rebuild.push_back(a->IsSensor() ? ZonePair{object_of(a), object_of(b)} : ZonePair{object_of(b), object_of(a)});
     }
     return;
   }
@@ -446,7 +452,9 @@ void Physics::Impl::EndContact(b2Contact* contact) {
 
 Physics::Physics(Vec2 gravity, Report report) : impl_(std::make_unique<Impl>(gravity, std::move(report))) {}
 
-bool within_world(Vec3 v) { return within_world(v.x) && within_world(v.y) && within_world(v.z); }
+bool within_world(Vec3 v) {
+  return within_world(v.x) && within_world(v.y) && within_world(v.z);
+}
 
 bool collider_within_world(const ColliderSpec& spec, Vec3 world_scale) {
   return within_world(geometry(spec, world_scale));
@@ -454,12 +462,13 @@ bool collider_within_world(const ColliderSpec& spec, Vec3 world_scale) {
 
 Physics::~Physics() = default;
 
-void Physics::add(Object& object, std::optional<BodySpec> body,
-                  std::optional<ColliderSpec> collider) {
+void Physics::add(Object& object, std::optional<BodySpec> body, std::optional<ColliderSpec> collider) {
   impl_->add(object, body, collider);
 }
 
-void Physics::step(float dt) { impl_->step(dt); }
+void Physics::step(float dt) {
+  impl_->step(dt);
+}
 
 // Contacts that ended come before those that began: a body moved from one floor onto another
 // in a step (Box2D reports the new contact first) hears that it left the old floor and then that
@@ -475,10 +484,16 @@ void Physics::visibility_changed(Object& object) {
   impl_->request(Impl::Pending::Kind::Visibility, object);
 }
 
-void Physics::moved(Object& object) { impl_->request(Impl::Pending::Kind::Move, object); }
+void Physics::moved(Object& object) {
+  impl_->request(Impl::Pending::Kind::Move, object);
+}
 
-void Physics::rescaled(Object& object) { impl_->request(Impl::Pending::Kind::Rescale, object); }
+void Physics::rescaled(Object& object) {
+  impl_->request(Impl::Pending::Kind::Rescale, object);
+}
 
-bool Physics::has_body(const Object& object) const { return impl_->records.contains(&object); }
+bool Physics::has_body(const Object& object) const {
+  return impl_->records.contains(&object);
+}
 
 }  // namespace boingy

@@ -22,9 +22,9 @@ struct BodySpec {
 struct ColliderSpec {
   enum class Shape { Box, Circle };
   Shape shape = Shape::Box;
-  Vec2 size{1, 1};    // box: full width and height, before the object's world scale
-  float radius = 0.5f;  // circle, before the object's world scale
-  Vec2 offset{};      // from the object's position, before the object's world scale
+  Vec2 size{1, 1};        // box: full width and height, before the object's world scale
+  float radius = 0.5f;    // circle, before the object's world scale
+  Vec2 offset{};          // from the object's position, before the object's world scale
   float friction = 0.2f;  // Box2D mixes two touching colliders' frictions as the root of their product
   // A box's corners cut at 45 degrees this far along each side, before the object's world scale
   // (at most 45 % of the shorter side). Pushed into a step lower than the cut, a cut

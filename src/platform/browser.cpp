@@ -22,7 +22,6 @@ namespace {
 // An address is ASCII: in a message it is cut here and anything else in it escaped.
 constexpr std::size_t max_quoted_length = 200;
 
-
 // Openers started earlier and not yet reaped. The game never waits for an opener (that would stall
 // a frame), and it has no threads to wait in, so each call reaps, without blocking, the openers
 // that have finished since; the rest are reaped by a later call or vanish with the game.
@@ -45,7 +44,6 @@ void reap_finished_openers() {
 
 }  // namespace
 
-
 void SystemBrowser::open(std::string_view address) {
   reap_finished_openers();
   if (const std::optional<std::string> why = web_address_refusal(address)) {
@@ -59,7 +57,8 @@ void SystemBrowser::open(std::string_view address) {
   const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
   if (error != 0) {
     if (report_) {
-      report_("browser: could not start xdg-open to open " + in_quotes(address, max_quoted_length, true) + ": " + std::strerror(error));
+      report_("browser: could not start xdg-open to open " + in_quotes(address, max_quoted_length, true) + ": " +
+              std::strerror(error));
     }
     return;
   }

@@ -16,7 +16,9 @@ namespace boingy {
 
 namespace {
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string errno_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 // A folder we may not write (or a full one) only keeps us from making the file.
 bool cannot_make(int error) {

@@ -43,9 +43,8 @@ class Problems {
   }
 
   std::vector<Problem> in_reading_order() && {
-    std::stable_sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
-      return std::tie(a.line, a.column) < std::tie(b.line, b.column);
-    });
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Found& a, const Found& b) { return std::tie(a.line, a.column) < std::tie(b.line, b.column); });
     std::vector<Problem> out;
     out.reserve(found_.size());
     for (Found& f : found_) out.push_back(std::move(f.problem));
@@ -58,15 +57,15 @@ class Problems {
   std::vector<Found> found_;
 };
 
-
 bool is_bare_key(std::string_view key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
   });
 }
 
-std::string key_place(std::string_view key) { return is_bare_key(key) ? std::string(key) : in_quotes(key); }
+std::string key_place(std::string_view key) {
+  return is_bare_key(key) ? std::string(key) : in_quotes(key);
+}
 
 // C0 controls, DEL and the C1 controls U+0080 to U+009F (UTF-8 0xc2 0x80 to 0xc2 0x9f): the
 // characters an input field never takes.
@@ -87,9 +86,7 @@ std::size_t character_count(std::string_view text) {
 
 std::string read_file(const std::filesystem::path& path) {
   const std::string file = path.string();
-  auto unreadable = [&](int error) {
-    return FileError(file, "file", std::string("cannot be read: ") + std::strerror(error));
-  };
+  auto unreadable = [&](int error) { return FileError(file, "file", std::string("cannot be read: ") + std::strerror(error)); };
   // O_NONBLOCK so that a FIFO given by mistake is refused below instead of hanging the game.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw unreadable(errno);
@@ -183,8 +180,7 @@ void read_promo_codes(const toml::node& node, Settings& settings, Problems& prob
   const std::size_t count = array->size();
   if (count != settings.promo_codes.size()) {
     problems.add(node.source(), "promo_codes",
-                 std::string(expected) + "; found " + std::to_string(count) +
-                     (count == 1 ? " element" : " elements"));
+                 std::string(expected) + "; found " + std::to_string(count) + (count == 1 ? " element" : " elements"));
   }
   // Each code pays once for its own entry: codes that are the same would pay one entry once for
   // each of them.
@@ -251,7 +247,8 @@ Settings load_settings(const std::filesystem::path& path) {
       if (const toml::value<bool>* reduced = node.as_boolean()) settings.reduced_motion = reduced->get();
       else problems.add(node.source(), "reduced_motion", "expected true or false");
     } else {
-      problems.add(key.source(), key_place(key.str()), "unknown key; known keys are promo_codes, social_url, sound, reduced_motion");
+      problems.add(key.source(), key_place(key.str()),
+                   "unknown key; known keys are promo_codes, social_url, sound, reduced_motion");
     }
   }
   if (!problems.empty()) throw FileError(file, std::move(problems).in_reading_order());

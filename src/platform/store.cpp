@@ -72,21 +72,20 @@ bool is_content_error(int code) {
     case SQLITE_SCHEMA:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-      return true;
-    default:
-      return false;
+    case SQLITE_RANGE: return true;
+    default: return false;
   }
 }
 
 bool is_access_error(int code) {
   const int primary = code & 0xff;
-  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM ||
-         primary == SQLITE_AUTH;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH;
 }
 
 // SQLite is built to accept "file:" URIs; an absolute path can never be mistaken for one.
-std::string sqlite_name(const fs::path& path) { return fs::absolute(path).string(); }
+std::string sqlite_name(const fs::path& path) {
+  return fs::absolute(path).string();
+}
 
 fs::path with_suffix(const fs::path& path, std::string_view suffix) {
   fs::path out = path;
@@ -174,8 +173,8 @@ void check_shape(sqlite3* db) {
     const std::string type = column_text(objects.get(), 0);
     const std::string name = column_text(objects.get(), 1);
     if (type == "table" && name == "prefs") {
-      made_by_us = !has_table && sqlite3_column_type(objects.get(), 2) == SQLITE_TEXT &&
-                   column_text(objects.get(), 2) == create_table_sql;
+      made_by_us =
+          !has_table && sqlite3_column_type(objects.get(), 2) == SQLITE_TEXT && column_text(objects.get(), 2) == create_table_sql;
       has_table = true;
     } else if (!(type == "index" && name.starts_with("sqlite_autoindex_prefs_"))) {
       throw NotAStore("it holds " + type + " " + printable(name) + ", which a preference store never has");
@@ -204,8 +203,8 @@ void check_shape(sqlite3* db) {
     if (!step(db, columns.get(), "reading the prefs columns") || column_text(columns.get(), 0) != want.name ||
         column_text(columns.get(), 1) != want.type || sqlite3_column_int(columns.get(), 2) != 1 ||
         sqlite3_column_int(columns.get(), 3) != want.primary_key) {
-      throw NotAStore(std::string("the prefs table's column \"") + want.name + "\" is not " + want.type +
-                      " NOT NULL" + (want.primary_key != 0 ? " PRIMARY KEY" : ""));
+      throw NotAStore(std::string("the prefs table's column \"") + want.name + "\" is not " + want.type + " NOT NULL" +
+                      (want.primary_key != 0 ? " PRIMARY KEY" : ""));
     }
   }
 }
@@ -294,9 +293,13 @@ void remove_companions_made_since(const fs::path& path, const std::vector<fs::pa
   }
 }
 
-bool any_companion_exists(const fs::path& path) { return !existing_companions(path).empty(); }
+bool any_companion_exists(const fs::path& path) {
+  return !existing_companions(path).empty();
+}
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string errno_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 void sync_path(const fs::path& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -307,7 +310,9 @@ void sync_path(const fs::path& path, int flags) {
   if (!synced) throw StoreError(path.string() + ": cannot sync: " + errno_text(error));
 }
 
-void sync_file(const fs::path& path) { sync_path(path, O_RDONLY); }
+void sync_file(const fs::path& path) {
+  sync_path(path, O_RDONLY);
+}
 void sync_folder_of(const fs::path& path) {
   const fs::path folder = fs::absolute(path).parent_path();
   sync_path(folder, O_RDONLY | O_DIRECTORY);
@@ -491,8 +496,12 @@ void write_backup(sqlite3* db, const fs::path& backup, bool rollback_mode) {
 
 }  // namespace
 
-void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+void SqliteCloser::operator()(sqlite3* db) const {
+  sqlite3_close_v2(db);
+}
+void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const {
+  sqlite3_finalize(stmt);
+}
 
 // What is found at the path decides what happens, and nothing found there is ever destroyed:
 //  - a sound store: used as it is;
@@ -642,8 +651,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
   return store;
 }
 
-PrefStore::PrefStore(fs::path path, FileLock lock, FileLock file_lock, Db db, Reporter report,
-                     std::function<void()> after_commit)
+PrefStore::PrefStore(fs::path path, FileLock lock, FileLock file_lock, Db db, Reporter report, std::function<void()> after_commit)
     : lock_(std::move(lock)),
       file_lock_(std::move(file_lock)),
       path_(std::move(path)),

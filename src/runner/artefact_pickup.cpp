@@ -5,7 +5,9 @@
 
 namespace boingy {
 
-void ArtefactPickup::describe(Describe<ArtefactPickup>& d) { BOINGY_FIELD(d, thisa); }
+void ArtefactPickup::describe(Describe<ArtefactPickup>& d) {
+  BOINGY_FIELD(d, thisa);
+}
 
 // Counted before hidden: without a keeper to count it, the artefact stays to be taken later.
 void ArtefactPickup::on_zone_enter(const Collider&) {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "runner/artefact_pickup.h"
-#include "runner/hero_controller.h"
 #include "runner/camera_follow.h"
+#include "runner/hero_controller.h"
 
 namespace boingy {
 
@@ -27,9 +27,7 @@ void register_runner_components(Registry& registry) {
   registry.add<HeroController>("BoingeyControlls");
   registry.add<CameraFollow>("CameraControll");
   for (const ArtefactKind& kind : kArtefacts) {
-    registry.add<ArtefactPickup>(kind.type, [message = kind.count_message] {
-      return std::make_unique<ArtefactPickup>(message);
-    });
+    registry.add<ArtefactPickup>(kind.type, [message = kind.count_message] { return std::make_unique<ArtefactPickup>(message); });
   }
 }
 

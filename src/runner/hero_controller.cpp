@@ -60,16 +60,24 @@ struct UpgradeRow {
 
 namespace {
 
-constexpr UpgradeRow kSpeed{&B::speedArtefact, 3, &B::speedUp, "SpeedUp", "Minus1000CoinsSpeed",
+constexpr UpgradeRow kSpeed{&B::speedArtefact,
+                            3,
+                            &B::speedUp,
+                            "SpeedUp",
+                            "Minus1000CoinsSpeed",
                             {&B::i1a, &B::i2a, &B::i3a, &B::i4a, &B::i5a, &B::i6a},
-                            &B::plus, &B::minus, &B::BuyButton};
-constexpr UpgradeRow kJump{&B::jumpSpeed, 6, &B::jumpUp, "JumpUp", "Minus1000Coins",
-                           {&B::i1b, &B::i2b, &B::i3b, &B::i4b, &B::i5b, &B::i6b},
-                           &B::plus2, &B::minus2, &B::BuyButton2};
+                            &B::plus,
+                            &B::minus,
+                            &B::BuyButton};
+constexpr UpgradeRow kJump{
+    &B::jumpSpeed, 6,          &B::jumpUp,    "JumpUp", "Minus1000Coins", {&B::i1b, &B::i2b, &B::i3b, &B::i4b, &B::i5b, &B::i6b},
+    &B::plus2,     &B::minus2, &B::BuyButton2};
 // The frame walks the speed row before the jump row at every step.
 constexpr std::array<const UpgradeRow*, 2> kRows{&kSpeed, &kJump};
 
-constexpr std::int32_t highest(const UpgradeRow& row) { return row.lowest + kLevels - 1; }
+constexpr std::int32_t highest(const UpgradeRow& row) {
+  return row.lowest + kLevels - 1;
+}
 
 }  // namespace
 
@@ -191,13 +199,29 @@ void HeroController::raise_bought(const UpgradeRow& row) {
   services().store().set_int(row.bought_key, this->*row.bought);
 }
 
-void HeroController::PlusSpeed() { step_level(kSpeed, 1); }
-void HeroController::MinusSpeed() { step_level(kSpeed, -1); }
-void HeroController::PlusJump() { step_level(kJump, 1); }
-void HeroController::minusJump() { step_level(kJump, -1); }
-void HeroController::BuySpeed() { buy(kSpeed); }
-void HeroController::BuyJump() { buy(kJump); }
-void HeroController::SpeedUp() { raise_bought(kSpeed); }
-void HeroController::JumpUp() { raise_bought(kJump); }
+void HeroController::PlusSpeed() {
+  step_level(kSpeed, 1);
+}
+void HeroController::MinusSpeed() {
+  step_level(kSpeed, -1);
+}
+void HeroController::PlusJump() {
+  step_level(kJump, 1);
+}
+void HeroController::minusJump() {
+  step_level(kJump, -1);
+}
+void HeroController::BuySpeed() {
+  buy(kSpeed);
+}
+void HeroController::BuyJump() {
+  buy(kJump);
+}
+void HeroController::SpeedUp() {
+  raise_bought(kSpeed);
+}
+void HeroController::JumpUp() {
+  raise_bought(kJump);
+}
 
 }  // namespace boingy

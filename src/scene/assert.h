@@ -26,8 +26,7 @@ inline constexpr bool kAssertsOn = false;
 }  // namespace boingy
 
 #ifdef BOINGY_ASSERTS
-#define BOINGY_ASSERT(condition) \
-  ((condition) ? static_cast<void>(0) : ::boingy::assertion_failed(__FILE__, __LINE__, #condition))
+#define BOINGY_ASSERT(condition) ((condition) ? static_cast<void>(0) : ::boingy::assertion_failed(__FILE__, __LINE__, #condition))
 #else
 #define BOINGY_ASSERT(condition) static_cast<void>(sizeof((condition) ? 1 : 0))
 #endif

@@ -116,9 +116,7 @@ class Describe {
  public:
   using Described = C;
 
-  explicit Describe(ComponentType& type)
-    requires std::is_base_of_v<Component, C>
-      : type_(type) {}
+  explicit Describe(ComponentType& type) requires std::is_base_of_v<Component, C> : type_(type) {}
 
   template <class M>
   Describe& field(std::string name, M C::*member, Access access = Access::Public) {
@@ -207,8 +205,10 @@ class Describe {
   (d).field(#member, &std::remove_reference_t<decltype(d)>::Described::member __VA_OPT__(, ) __VA_ARGS__)
 #define BOINGY_NUMBERED(d, member, ...) \
   (d).numbered(#member, &std::remove_reference_t<decltype(d)>::Described::member __VA_OPT__(, ) __VA_ARGS__)
-#define BOINGY_MEMBER(Class, member) \
-  ::boingy::NamedMember<Class, decltype(Class::member)> { #member, &Class::member }
+#define BOINGY_MEMBER(Class, member)                      \
+  ::boingy::NamedMember<Class, decltype(Class::member)> { \
+#member, &Class::member                               \
+  }
 
 // Every component type the game registers, by class name.
 class Registry {
@@ -222,9 +222,8 @@ class Registry {
   // only in a row of data (the finish zones of the floors, say).
   template <class C>
   void add(std::string name, std::function<std::unique_ptr<C>()> make) {
-    auto type = std::make_unique<ComponentType>(name, [make = std::move(make)]() -> std::unique_ptr<Component> {
-      return make();
-    });
+    auto type =
+        std::make_unique<ComponentType>(name, [make = std::move(make)]() -> std::unique_ptr<Component> { return make(); });
     Describe<C> describe(*type);
     C::describe(describe);
     // An override has the type of a member of C; an inherited no-op one of Component.

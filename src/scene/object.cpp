@@ -35,8 +35,7 @@ Vec3 Object::position() const {
   if (parent_ == nullptr) return local_position_;
   const Vec3 origin = parent_->position();
   const Vec3 s = parent_->world_scale();
-  return {origin.x + s.x * local_position_.x, origin.y + s.y * local_position_.y,
-          origin.z + s.z * local_position_.z};
+  return {origin.x + s.x * local_position_.x, origin.y + s.y * local_position_.y, origin.z + s.z * local_position_.z};
 }
 
 namespace {
@@ -52,8 +51,7 @@ void Object::set_position(Vec3 world) {
   if (parent_ != nullptr) {
     const Vec3 origin = parent_->position();
     const Vec3 s = parent_->world_scale();
-    local = {to_local(world.x, origin.x, s.x, local_position_.x),
-             to_local(world.y, origin.y, s.y, local_position_.y),
+    local = {to_local(world.x, origin.x, s.x, local_position_.x), to_local(world.y, origin.y, s.y, local_position_.y),
              to_local(world.z, origin.z, s.z, local_position_.z)};
   }
   if (local == local_position_) return;

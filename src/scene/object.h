@@ -70,7 +70,10 @@ class Object {
 
   // Building the tree: the engine's loader only.
   void set_tag(std::string tag) { tag_ = std::move(tag); }
-  void set_local(Vec3 position, Vec3 scale) { local_position_ = position; local_scale_ = scale; }
+  void set_local(Vec3 position, Vec3 scale) {
+    local_position_ = position;
+    local_scale_ = scale;
+  }
   void set_own_flag(bool shown) { own_shown_ = shown; }
   void add_child(Object& child);
   void add_component(Component& component) { components_.push_back(&component); }

@@ -14,8 +14,7 @@ namespace boingy {
 // and a second offer of a skin owned does not charge for it. Otherwise, with a price, the balance
 // must cover it and the price is taken. `balance` is null where the price is taken by another
 // operation that this one asks for. Returns whether the sale goes on.
-inline bool open_sale(bool owned_in_full, std::int32_t* balance = nullptr,
-                      std::optional<std::int32_t> price = std::nullopt) {
+inline bool open_sale(bool owned_in_full, std::int32_t* balance = nullptr, std::optional<std::int32_t> price = std::nullopt) {
   if (owned_in_full) return false;
   if (balance == nullptr || !price) return true;
   // Prices are the shop's own constants: a sale never pays.

@@ -11,14 +11,24 @@ namespace {
 constexpr std::size_t max_address_length = 2048;
 constexpr std::string_view kHex = "0123456789abcdefABCDEF";
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return kHex.find(c) != std::string_view::npos; }
-bool one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex(char c) {
+  return kHex.find(c) != std::string_view::npos;
+}
+bool one_of(char c, std::string_view set) {
+  return set.find(c) != std::string_view::npos;
+}
 
 // Unreserved characters and sub-delimiters: what a user name, a path segment, a query or a
 // fragment may hold besides ':', '@', '/', '?' and percent-escapes.
-bool is_plain(char c) { return is_alpha(c) || is_digit(c) || one_of(c, "-._~!$&'()*+,;="); }
+bool is_plain(char c) {
+  return is_alpha(c) || is_digit(c) || one_of(c, "-._~!$&'()*+,;=");
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -28,7 +38,9 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::string at(std::size_t position) { return " at character " + std::to_string(position + 1); }
+std::string at(std::size_t position) {
+  return " at character " + std::to_string(position + 1);
+}
 
 std::string escape_of(char c) {
   char buffer[4];
@@ -131,8 +143,8 @@ std::optional<std::string> web_address_refusal(std::string_view address) {
   }
   const std::size_t colon = address.find(':');
   std::size_t scheme_end = 0;
-  while (scheme_end < address.size() && (is_alpha(address[scheme_end]) || is_digit(address[scheme_end]) ||
-                                         one_of(address[scheme_end], "+-."))) {
+  while (scheme_end < address.size() &&
+         (is_alpha(address[scheme_end]) || is_digit(address[scheme_end]) || one_of(address[scheme_end], "+-."))) {
     ++scheme_end;
   }
   if (colon == std::string_view::npos || colon != scheme_end || colon == 0 || !is_alpha(address[0])) {

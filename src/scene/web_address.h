@@ -15,6 +15,8 @@ namespace boingy {
 // are as harmless as any letter.
 std::optional<std::string> web_address_refusal(std::string_view address);
 
-inline bool is_web_address(std::string_view address) { return !web_address_refusal(address).has_value(); }
+inline bool is_web_address(std::string_view address) {
+  return !web_address_refusal(address).has_value();
+}
 
 }  // namespace boingy

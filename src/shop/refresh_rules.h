@@ -19,18 +19,16 @@ using Button = Ref<Object> O::*;
 // Owned counters brought back to 1 from 2 or more, in this order. The second offer series and
 // the Christmas-tree skin are left as they are.
 inline constexpr std::array<Counter, 18> kClamped{
-    &R::Grumpy,          &R::GrumpyYellow,     &R::GrumpyBlue,      &R::BoingyCrying,       &R::GrumpyCrying,
-    &R::MadBoingy,       &R::GoldBoingy,       &R::catBoingy,       &R::cryingYellowGrumpy, &R::cryingMadBoingy,
-    &R::cryingCatBoingy, &R::SilverBoingy,     &R::UnknownBoingy,   &R::TvBoingy,           &R::PhoneBoingy,
-    &R::cryingBlueGrumpy, &R::SantaBoingy,     &R::GingerbreadBoingy,
+    &R::Grumpy,        &R::GrumpyYellow, &R::GrumpyBlue,         &R::BoingyCrying,     &R::GrumpyCrying,    &R::MadBoingy,
+    &R::GoldBoingy,    &R::catBoingy,    &R::cryingYellowGrumpy, &R::cryingMadBoingy,  &R::cryingCatBoingy, &R::SilverBoingy,
+    &R::UnknownBoingy, &R::TvBoingy,     &R::PhoneBoingy,        &R::cryingBlueGrumpy, &R::SantaBoingy,     &R::GingerbreadBoingy,
 };
 
 // The six skins of the first bundle; owning any of them takes the bundle off the shelf.
 inline constexpr std::array<Counter, 6> kFirstBundle{&R::Grumpy,       &R::GrumpyYellow, &R::GrumpyBlue,
                                                      &R::BoingyCrying, &R::GrumpyCrying, &R::MadBoingy};
 // The second bundle is on offer while none of these is owned; gold plays no part in it.
-inline constexpr std::array<Counter, 3> kSecondBundle{&R::GingerbreadBoingy, &R::ChristmassTreeBoingy,
-                                                      &R::SantaBoingy};
+inline constexpr std::array<Counter, 3> kSecondBundle{&R::GingerbreadBoingy, &R::ChristmassTreeBoingy, &R::SantaBoingy};
 // ...and goes once either of these is owned (the Christmas tree alone does not take it away).
 inline constexpr std::array<Counter, 2> kSecondBundleTakenBy{&R::SantaBoingy, &R::GingerbreadBoingy};
 
@@ -53,14 +51,12 @@ inline constexpr std::array<SkinWithOffer, 6> kFirstSkins{{
 
 // The other 24 skins: while one is worn, the default look's switch button is shown instead.
 inline constexpr std::array<Skin, 24> kOtherSkins{
-    skin_of(&R::GoldBoingy),       skin_of(&R::catBoingy),       skin_of(&R::cryingYellowGrumpy),
-    skin_of(&R::cryingMadBoingy),  skin_of(&R::cryingCatBoingy), skin_of(&R::SilverBoingy),
-    skin_of(&R::UnknownBoingy),    skin_of(&R::TvBoingy),        skin_of(&R::PhoneBoingy),
-    skin_of(&R::cryingBlueGrumpy), skin_of(&R::GingerbreadBoingy), skin_of(&R::SantaBoingy),
-    skin_of(&R::SkyBoingy),        skin_of(&R::PilotBoingy),     skin_of(&R::BunnyBoingy),
-    skin_of(&R::InvisibleBoingy),  skin_of(&R::PrinterBoingy),   skin_of(&R::BirdBoingy),
-    skin_of(&R::PencilBoingy),     skin_of(&R::ShoeBoingy),      skin_of(&R::BookBoingy),
-    skin_of(&R::BreadBoingy),      skin_of(&R::PizzaBoingy),     skin_of(&R::FlowerBoingy),
+    skin_of(&R::GoldBoingy),      skin_of(&R::catBoingy),        skin_of(&R::cryingYellowGrumpy), skin_of(&R::cryingMadBoingy),
+    skin_of(&R::cryingCatBoingy), skin_of(&R::SilverBoingy),     skin_of(&R::UnknownBoingy),      skin_of(&R::TvBoingy),
+    skin_of(&R::PhoneBoingy),     skin_of(&R::cryingBlueGrumpy), skin_of(&R::GingerbreadBoingy),  skin_of(&R::SantaBoingy),
+    skin_of(&R::SkyBoingy),       skin_of(&R::PilotBoingy),      skin_of(&R::BunnyBoingy),        skin_of(&R::InvisibleBoingy),
+    skin_of(&R::PrinterBoingy),   skin_of(&R::BirdBoingy),       skin_of(&R::PencilBoingy),       skin_of(&R::ShoeBoingy),
+    skin_of(&R::BookBoingy),      skin_of(&R::BreadBoingy),      skin_of(&R::PizzaBoingy),        skin_of(&R::FlowerBoingy),
 };
 
 // Buy buttons hidden while the skin they sell is owned.

@@ -10,7 +10,9 @@ struct FontMatcher::Fonts {
   FcConfig* config = nullptr;
 };
 
-FontMatcher::FontMatcher() : fonts_(std::make_unique<Fonts>()) { fonts_->config = FcInitLoadConfigAndFonts(); }
+FontMatcher::FontMatcher() : fonts_(std::make_unique<Fonts>()) {
+  fonts_->config = FcInitLoadConfigAndFonts();
+}
 
 FontMatcher::~FontMatcher() {
   if (fonts_->config != nullptr) FcConfigDestroy(fonts_->config);

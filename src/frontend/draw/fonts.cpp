@@ -18,8 +18,7 @@ const std::string& FontLibrary::file_for(const std::string& family) {
   bool exact = false;
   std::string file = matcher_.match(family, exact);
   if (!exact && family != kDefaultFontFamily) {
-    std::cerr << "boingy: no installed font matches \"" << family << "\"; its text is drawn with " << kDefaultFontFamily
-              << '\n';
+    std::cerr << "boingy: no installed font matches \"" << family << "\"; its text is drawn with " << kDefaultFontFamily << '\n';
     file = file_for(kDefaultFontFamily);
   } else if (!exact) {
     std::cerr << "boingy: the default font " << kDefaultFontFamily << " is not installed; "

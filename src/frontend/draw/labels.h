@@ -29,14 +29,15 @@ struct LabelTexture {
 };
 
 // How thick a label's outline is drawn: a little under a tenth of its size, at least a pixel.
-inline int outline_thickness(int pixels) { return pixels < 12 ? 1 : (pixels + 5) / 11; }
+inline int outline_thickness(int pixels) {
+  return pixels < 12 ? 1 : (pixels + 5) / 11;
+}
 
 // One rendered text per drawn label, made again only when its text, font or size changes: labels
 // change a few times a second at most, while frames come sixty times.
 class LabelCache {
  public:
-  LabelCache(SDL_Renderer* renderer, FontLibrary& fonts, std::size_t slots)
-      : renderer_(renderer), fonts_(fonts), slots_(slots) {}
+  LabelCache(SDL_Renderer* renderer, FontLibrary& fonts, std::size_t slots) : renderer_(renderer), fonts_(fonts), slots_(slots) {}
 
   // `outline`: the outline's thickness in pixels, 0 for none.
   const LabelTexture& get(std::size_t slot, const TextLabel& label, int pixels, int outline = 0);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kDiscSize = 256;
 
-SDL_FRect to_sdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_FRect to_sdl(const Rect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
 
 void tint(SDL_Texture* texture, std::uint32_t color) {
   const SDL_Color c = rgba(color);

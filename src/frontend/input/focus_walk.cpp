@@ -8,7 +8,9 @@ namespace boingy::frontend {
 
 namespace {
 
-Vec2 centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+Vec2 centre(const Rect& r) {
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
 
 // A button counts as lying one way while it is at most this many times as far across as along
 // that way (45 degrees either side): Left from the leftmost of a row does not drop to a row far
@@ -35,7 +37,8 @@ std::vector<std::size_t> reading_order(const std::vector<Rect>& buttons) {
     }
     const auto row_begin = by_height.begin() + static_cast<std::ptrdiff_t>(start);
     const auto row_end = by_height.begin() + static_cast<std::ptrdiff_t>(end);
-    std::stable_sort(row_begin, row_end, [&](std::size_t a, std::size_t b) { return centre(buttons[a]).x < centre(buttons[b]).x; });
+    std::stable_sort(row_begin, row_end,
+                     [&](std::size_t a, std::size_t b) { return centre(buttons[a]).x < centre(buttons[b]).x; });
     order.insert(order.end(), row_begin, row_end);
     start = end;
   }

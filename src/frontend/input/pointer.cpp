@@ -38,14 +38,13 @@ std::optional<Release> Pointer::handle(const SDL_Event& event, const Screen& scr
       if (!from_ui) return std::nullopt;
       return Release{{event.tfinger.x * screen.size.x, event.tfinger.y * screen.size.y}, *from_ui};
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
 void Pointer::press(Source source, std::int64_t id, bool on_ui) {
-  const bool down = std::any_of(contacts_.begin(), contacts_.end(),
-                                [&](const Contact& c) { return c.source == source && c.id == id; });
+  const bool down =
+      std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.source == source && c.id == id; });
   if (down) return;
   contacts_.push_back({source, id, on_ui});
   went_down_ = went_down_ || !on_ui;

@@ -4,7 +4,9 @@ namespace boingy::frontend {
 
 namespace {
 
-bool continuation(unsigned char c) { return (c & 0xc0) == 0x80; }
+bool continuation(unsigned char c) {
+  return (c & 0xc0) == 0x80;
+}
 
 // The length of the valid UTF-8 sequence at the start of `s` (shortest form, no surrogates, at
 // most U+10FFFF), or 0 when it is not one.
@@ -47,8 +49,8 @@ void append_typed(std::string& text, std::string_view typed, std::size_t max_cha
       continue;
     }
     const auto first = static_cast<unsigned char>(typed[0]);
-    const bool control = first < 0x20 || first == 0x7f ||
-                         (n == 2 && first == 0xc2 && static_cast<unsigned char>(typed[1]) < 0xa0);
+    const bool control =
+        first < 0x20 || first == 0x7f || (n == 2 && first == 0xc2 && static_cast<unsigned char>(typed[1]) < 0xa0);
     if (!control) {
       text.append(typed.substr(0, n));
       ++characters;

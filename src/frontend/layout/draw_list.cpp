@@ -85,7 +85,8 @@ bool on_ui(const DrawList& list, const Scene& scene, const Projection& projectio
   for (const Drawable& d : list.items()) {
     if (!d.screen || !drawn_now(d)) continue;
     const TextLabel* label = d.object->text_label();
-    const bool draws = !d.look->sprite.empty() || d.look->shape != Look::Shape::None || (label != nullptr && !label->text.empty());
+    const bool draws =
+        !d.look->sprite.empty() || d.look->shape != Look::Shape::None || (label != nullptr && !label->text.empty());
     if (draws && drawn_rect(d, projection).contains(point)) return true;
   }
   return false;

@@ -16,7 +16,7 @@ inline constexpr float kWorldTextSize = 0.5f;
 struct Drawable {
   Object* object;
   const Look* look;
-  bool screen;  // its own look's `screen`, or an ancestor's
+  bool screen;    // its own look's `screen`, or an ancestor's
   Anchor anchor;  // on the screen: its own look's, else the nearest ancestor's, else the centre
 };
 

@@ -37,7 +37,7 @@ class Audio {
 
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<Mixer> mixer_;
-  int rate_ = 0;           // the device's
+  int rate_ = 0;  // the device's
   std::size_t cues_made_ = 0;
   bool muted_;
   float gain_ = 1;

@@ -11,7 +11,9 @@ Mixer::Mixer(int rate, bool with_cues) {
   for (std::size_t i = 0; i < cues_.size(); ++i) cues_[i] = synthesize(static_cast<Cue>(i), rate);
 }
 
-void Mixer::set_cue(Cue cue, std::vector<float> samples) { cues_[static_cast<std::size_t>(cue)] = std::move(samples); }
+void Mixer::set_cue(Cue cue, std::vector<float> samples) {
+  cues_[static_cast<std::size_t>(cue)] = std::move(samples);
+}
 
 void Mixer::start(Cue cue) {
   const std::vector<float>& samples = cues_[static_cast<std::size_t>(cue)];
@@ -32,7 +34,9 @@ void Mixer::start(Cue cue) {
   *chosen = {&samples, 0};
 }
 
-void Mixer::stop_all() { voices_.fill({}); }
+void Mixer::stop_all() {
+  voices_.fill({});
+}
 
 void Mixer::mix(float* out, std::size_t frames) {
   std::fill(out, out + frames, 0.0f);
@@ -48,7 +52,8 @@ void Mixer::mix(float* out, std::size_t frames) {
 }
 
 std::size_t Mixer::playing() const {
-  return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples != nullptr; }));
+  return static_cast<std::size_t>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples != nullptr; }));
 }
 
 }  // namespace boingy::frontend

@@ -74,15 +74,19 @@ std::vector<float> synthesize(Cue cue, int rate) {
     case Cue::Jump: return render(rate, {{0.16, 280, 720, W::Square, 0.25}});
     case Cue::Coin: return render(rate, {{0.05, 988, 988, W::Square, 0.22}, {0.22, 1319, 1319, W::Square, 0.22}});
     case Cue::Bonus:
-      return render(rate, {{0.07, 523, 523, W::Triangle, 0.4}, {0.07, 659, 659, W::Triangle, 0.4},
-                           {0.07, 784, 784, W::Triangle, 0.4}, {0.25, 1047, 1047, W::Triangle, 0.4}});
+      return render(rate, {{0.07, 523, 523, W::Triangle, 0.4},
+                           {0.07, 659, 659, W::Triangle, 0.4},
+                           {0.07, 784, 784, W::Triangle, 0.4},
+                           {0.25, 1047, 1047, W::Triangle, 0.4}});
     case Cue::Floor:
-      return render(rate, {{0.10, 392, 392, W::Square, 0.2}, {0.10, 523, 523, W::Square, 0.2},
-                           {0.10, 659, 659, W::Square, 0.2}, {0.45, 784, 784, W::Square, 0.22}});
+      return render(rate, {{0.10, 392, 392, W::Square, 0.2},
+                           {0.10, 523, 523, W::Square, 0.2},
+                           {0.10, 659, 659, W::Square, 0.2},
+                           {0.45, 784, 784, W::Square, 0.22}});
     case Cue::Fall: return render(rate, {{0.55, 820, 140, W::Triangle, 0.45}, {0.12, 120, 60, W::Noise, 0.2}});
     case Cue::Purchase:
-      return render(rate, {{0.03, 3000, 3000, W::Noise, 0.15}, {0.07, 1568, 1568, W::Sine, 0.4},
-                           {0.25, 2093, 2093, W::Sine, 0.4}});
+      return render(rate,
+                    {{0.03, 3000, 3000, W::Noise, 0.15}, {0.07, 1568, 1568, W::Sine, 0.4}, {0.25, 2093, 2093, W::Sine, 0.4}});
     case Cue::Button: return render(rate, {{0.035, 1400, 900, W::Sine, 0.35}});
     // Two low buzzes, the second lower: the sound of a refusal.
     case Cue::No: return render(rate, {{0.09, 233, 220, W::Square, 0.3}, {0.2, 175, 165, W::Square, 0.3}});

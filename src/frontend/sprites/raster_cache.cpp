@@ -313,7 +313,9 @@ RasterCache::Writer::~Writer() {
   fs::remove(file_->temporary, ignored);
 }
 
-int RasterCache::Writer::rows_written() const { return rows_; }
+int RasterCache::Writer::rows_written() const {
+  return rows_;
+}
 
 void RasterCache::Writer::add_rows(SDL_Surface& surface, int count) {
   count = std::max(0, std::min(count, surface.h - rows_));
@@ -374,9 +376,15 @@ RasterCache::Reader::~Reader() {
   if (file_ && file_->fd >= 0) ::close(file_->fd);
 }
 
-int RasterCache::Reader::width() const { return static_cast<int>(file_->header.width); }
-int RasterCache::Reader::height() const { return static_cast<int>(file_->header.height); }
-std::uint32_t RasterCache::Reader::format() const { return file_->header.format; }
+int RasterCache::Reader::width() const {
+  return static_cast<int>(file_->header.width);
+}
+int RasterCache::Reader::height() const {
+  return static_cast<int>(file_->header.height);
+}
+std::uint32_t RasterCache::Reader::format() const {
+  return file_->header.format;
+}
 
 void RasterCache::Reader::read_rows(void* pixels, int count) {
   File& f = *file_;

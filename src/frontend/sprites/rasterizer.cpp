@@ -139,7 +139,9 @@ void limit_address_space() {
 
 }  // namespace
 
-void set_raster_worker_program(fs::path program) { worker_program() = std::move(program); }
+void set_raster_worker_program(fs::path program) {
+  worker_program() = std::move(program);
+}
 
 // The pixels of `path` at `width` x `height`, read back from `cache` when it keeps them, else made
 // (and then kept, an SVG's); `key` is the cache's entry for them, if any.
@@ -187,8 +189,8 @@ int run_raster_worker(const char* kept_in) {
     else if (problem.empty()) problem = "cannot be read as an image";
     problem.resize(std::min<std::size_t>(problem.size(), kMostProblemBytes));
     if (key.size() > kMostKeyBytes) key.clear();
-    const DoneHeader done{kDoneMagic, pixels ? pixels->w : 0, pixels ? pixels->h : 0,
-                          static_cast<std::uint32_t>(problem.size()), static_cast<std::uint32_t>(key.size())};
+    const DoneHeader done{kDoneMagic, pixels ? pixels->w : 0, pixels ? pixels->h : 0, static_cast<std::uint32_t>(problem.size()),
+                          static_cast<std::uint32_t>(key.size())};
     bool sent = write_exactly(1, &done, sizeof done) && write_exactly(1, problem.data(), problem.size()) &&
                 write_exactly(1, key.data(), key.size());
     if (pixels) {
@@ -372,7 +374,8 @@ struct Rasterizer::Impl {
       } else {
         const unsigned char* from = w.got.data() + sizeof h + h.key_bytes;
         for (int y = 0; y < h.height; ++y) {
-          std::memcpy(static_cast<unsigned char*>(d.pixels->pixels) + y * d.pixels->pitch, from + static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width) * 4,
+          std::memcpy(static_cast<unsigned char*>(d.pixels->pixels) + y * d.pixels->pitch,
+                      from + static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width) * 4,
                       static_cast<std::size_t>(h.width) * 4);
         }
       }
@@ -419,7 +422,9 @@ Rasterizer::Rasterizer(std::optional<fs::path> kept_in) : impl_(std::make_unique
 
 Rasterizer::~Rasterizer() = default;
 
-bool Rasterizer::can_wait() { return true; }
+bool Rasterizer::can_wait() {
+  return true;
+}
 
 void Rasterizer::submit(RasterJob job, bool urgent) {
   ++pending_;

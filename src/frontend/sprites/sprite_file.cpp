@@ -9,7 +9,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-
 namespace boingy::frontend {
 
 namespace {
@@ -46,8 +45,8 @@ std::optional<std::string> check_png_header(const std::string& bytes, int& width
   const std::uint32_t h = big_endian(bytes, 20);
   if (w == 0 || h == 0) return "declares a size of " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
   if (w > static_cast<std::uint32_t>(kMaxSpriteSide) || h > static_cast<std::uint32_t>(kMaxSpriteSide)) {
-    return "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, over the " +
-           std::to_string(kMaxSpriteSide) + " a side a sprite may have";
+    return "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, over the " + std::to_string(kMaxSpriteSide) +
+           " a side a sprite may have";
   }
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -64,8 +63,8 @@ std::optional<SpriteFile> read_sprite_file(const fs::path& path, std::string& pr
     return std::nullopt;
   }
   if (size > kMaxFileBytes) {
-    problem = "is " + std::to_string(size) + " bytes, more than a sprite file may be (" +
-              std::to_string(kMaxFileBytes >> 20) + " MiB)";
+    problem =
+        "is " + std::to_string(size) + " bytes, more than a sprite file may be (" + std::to_string(kMaxFileBytes >> 20) + " MiB)";
     return std::nullopt;
   }
   SpriteFile file;

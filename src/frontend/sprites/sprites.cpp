@@ -23,7 +23,8 @@ double now_seconds() {
 // streaming textures are plain surfaces too.
 TextureHandle mirrored(SDL_Renderer* renderer, SDL_Surface* surface, int flip) {
   if (surface->format->BytesPerPixel != 4) return nullptr;
-  TextureHandle texture(SDL_CreateTexture(renderer, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h));
+  TextureHandle texture(
+      SDL_CreateTexture(renderer, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h));
   void* pixels = nullptr;
   int pitch = 0;
   if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
@@ -40,7 +41,9 @@ TextureHandle mirrored(SDL_Renderer* renderer, SDL_Surface* surface, int flip) {
   return texture;
 }
 
-int raster_side(float drawn) { return static_cast<int>(std::ceil(std::clamp(drawn, 1.0f, float(kMaxSpriteSide)))); }
+int raster_side(float drawn) {
+  return static_cast<int>(std::ceil(std::clamp(drawn, 1.0f, float(kMaxSpriteSide))));
+}
 
 }  // namespace
 
@@ -49,12 +52,10 @@ int flip_of(Vec3 world_scale) {
 }
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCache* disk)
-    : renderer_(renderer),
-      disk_(disk),
-      rasterizer_(disk != nullptr ? disk->folder() : std::nullopt),
-      mirrors_by_copying_(false) {
+    : renderer_(renderer), disk_(disk), rasterizer_(disk != nullptr ? disk->folder() : std::nullopt), mirrors_by_copying_(false) {
   SDL_RendererInfo info{};
-  mirrors_by_copying_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strcmp(info.name, "software") == 0;
+  mirrors_by_copying_ =
+      SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strcmp(info.name, "software") == 0;
   const std::vector<Drawable>& items = list.items();
   std::map<std::filesystem::path, std::size_t> index;
   std::vector<std::size_t> item_index(items.size(), SIZE_MAX);

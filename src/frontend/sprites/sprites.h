@@ -95,7 +95,7 @@ class SpriteCache {
   std::vector<Sprite*> of_item_;  // by draw list item: its sprite, or null
   std::map<std::filesystem::path, Sprite*> by_path_;
   std::vector<RasterDone> textures_due_;  // pixels that have come, waiting for their textures
-  std::size_t asked_ = 0;                  // sprites asked for and not come yet
+  std::size_t asked_ = 0;                 // sprites asked for and not come yet
   std::uint64_t made_ = 0;
   int frames_since_look_ = 0;  // calls of update since it last looked at the sizes drawn
 };

@@ -63,7 +63,8 @@ nlohmann::json probe_object(const PlaySession& session, const std::string& name)
   }
   if (found == nullptr) return nullptr;
   const Vec3 p = found->position();
-  nlohmann::json out{{"visible", found->visible()}, {"position", {p.x, p.y}}, {"velocity", nullptr}, {"rect", nullptr}, {"text", nullptr}};
+  nlohmann::json out{
+      {"visible", found->visible()}, {"position", {p.x, p.y}}, {"velocity", nullptr}, {"rect", nullptr}, {"text", nullptr}};
   if (found->body() != nullptr) out["velocity"] = {found->body()->velocity().x, found->body()->velocity().y};
   if (const std::optional<Rect> r = session.game().window_rect(*found)) out["rect"] = {r->x, r->y, r->w, r->h};
   if (found->text_label() != nullptr) out["text"] = found->text_label()->text;
@@ -185,9 +186,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* boingy_shown() {
   for (const Game::ShownItem& item : running->game().shown_items()) {
     const std::string& name = item.object->id().empty() ? item.object->name() : item.object->id();
     if (item.pressable) buttons.push_back({{"name", name}, {"rect", {item.rect.x, item.rect.y, item.rect.w, item.rect.h}}});
-    if (item.text_size > 0) labels.push_back({{"name", name}, {"text", item.object->text_label()->text}, {"size", item.text_size}});
+    if (item.text_size > 0)
+      labels.push_back({{"name", name}, {"text", item.object->text_label()->text}, {"size", item.text_size}});
   }
-  answer = nlohmann::json{{"buttons", buttons}, {"labels", labels}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  answer =
+      nlohmann::json{{"buttons", buttons}, {"labels", labels}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return answer.c_str();
 }
 

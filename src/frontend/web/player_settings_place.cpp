@@ -20,7 +20,7 @@ constexpr const char* kKey = "boingy-player";
 EM_JS(int, kept_length, (const char* key), {
   try {
     var text = localStorage.getItem(UTF8ToString(key));
-    return text === null ? -1 : lengthBytesUTF8(text);
+    return text == = null ? -1 : lengthBytesUTF8(text);
   } catch (e) {
     return -2;
   }

@@ -42,6 +42,8 @@ void ResumeCountdown::update() {
   send(Resumer, "ContinueGame");
 }
 
-void ResumeCountdown::show_left() { CountLabel->text = std::to_string(static_cast<int>(std::ceil(left_))); }
+void ResumeCountdown::show_left() {
+  CountLabel->text = std::to_string(static_cast<int>(std::ceil(left_)));
+}
 
 }  // namespace boingy

@@ -13,7 +13,9 @@ std::uint16_t to_units(float metres) {
   return static_cast<std::uint16_t>(clamped);
 }
 
-float from_units(std::uint16_t units) { return static_cast<float>(static_cast<std::int16_t>(units)) * GhostPath::kUnit; }
+float from_units(std::uint16_t units) {
+  return static_cast<float>(static_cast<std::int16_t>(units)) * GhostPath::kUnit;
+}
 }  // namespace
 
 std::int32_t GhostPath::pack(Vec2 from_start) {

@@ -17,9 +17,9 @@ namespace boingy {
 // the presses that made it, draws exactly where the hero went at no cost to the physics.
 class GhostPath {
  public:
-  static constexpr int kStepsPerSample = 5;   // 0.1 s: a jump's arc is off by at most a centimetre
+  static constexpr int kStepsPerSample = 5;         // 0.1 s: a jump's arc is off by at most a centimetre
   static constexpr std::size_t kMaxSamples = 1200;  // two minutes of a run; the rest is not kept
-  static constexpr float kUnit = 1.0f / 32;   // metres per stored unit: 16 bits reach 1 km each way
+  static constexpr float kUnit = 1.0f / 32;         // metres per stored unit: 16 bits reach 1 km each way
 
   // The sample of `step` steps after the start is taken when this is true.
   static bool samples_at(std::int64_t step) { return step % kStepsPerSample == 0; }

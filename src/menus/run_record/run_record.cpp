@@ -151,8 +151,7 @@ void RunRecord::show_summary(bool beat_best, Best best) {
   CoinsFigure->text = std::to_string(taken_);
   PayFigure->text = pay_ > 0 ? "+" + std::to_string(pay_) : "none";
   NewBest->set_shown(beat_best);
-  BestFigure->text =
-      beat_best ? "" : "Best: floor " + std::to_string(best.floor) + "\n" + std::to_string(best.coins) + " coins";
+  BestFigure->text = beat_best ? "" : "Best: floor " + std::to_string(best.floor) + "\n" + std::to_string(best.coins) + " coins";
 }
 
 void RunRecord::note_floor() {
@@ -188,6 +187,8 @@ std::uint32_t RunRecord::course_mark() const {
   return mark;
 }
 
-std::int32_t RunRecord::run_total() const { return sum(taken_, pay_); }
+std::int32_t RunRecord::run_total() const {
+  return sum(taken_, pay_);
+}
 
 }  // namespace boingy

@@ -82,7 +82,7 @@ class RunRecord final : public Component {
   std::int32_t taken_ = 0;
   std::int32_t pay_ = 0;
   std::int32_t Reached = 1;  // the floor this run reached (a query can read it)
-  int still_steps_ = 0;  // steps in a row without vertical motion: standing on a floor
+  int still_steps_ = 0;      // steps in a row without vertical motion: standing on a floor
   std::int32_t shown_count_ = -1;
   bool ghost_on_ = true;
   GhostPath path_;   // this run's

@@ -17,9 +17,7 @@ constexpr std::size_t max_quoted_length = 200;
 
 // No opener and no referrer: the page opened gets no handle on the game's page. (EM_JS ends in the
 // brace of its own extern "C" block: no semicolon after it.)
-EM_JS(void, open_in_new_tab, (const char* address), {
-  window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
-})
+EM_JS(void, open_in_new_tab, (const char* address), { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); })
 
 }  // namespace
 

@@ -21,8 +21,8 @@ void Record::charge_upgrade(Services& services, std::string_view upgrade) {
   // The hero is looked for before the coins are taken: an upgrade that cannot be delivered must
   // not cost the player 1000 coins.
   if (services.find(addressee::kHero) == nullptr) {
-    throw WiringError("no shown object is named \"" + std::string(addressee::kHero) + "\" to receive \"" +
-                      std::string(upgrade) + "\"; no coins were taken");
+    throw WiringError("no shown object is named \"" + std::string(addressee::kHero) + "\" to receive \"" + std::string(upgrade) +
+                      "\"; no coins were taken");
   }
   coins -= kUpgradePrice;
   BOINGY_ASSERT(coins >= 0);

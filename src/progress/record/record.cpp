@@ -66,6 +66,8 @@ void Record::save(Store& store) const {
   }
 }
 
-void Record::store_coins(Store& store) const { store.set_int(kCoinsKey, coins); }
+void Record::store_coins(Store& store) const {
+  store.set_int(kCoinsKey, coins);
+}
 
 }  // namespace boingy

@@ -16,7 +16,9 @@ int to_int(const std::string& text) {
   return value;
 }
 
-constexpr int day_of_year(int month, int day) { return month * 100 + day; }
+constexpr int day_of_year(int month, int day) {
+  return month * 100 + day;
+}
 
 }  // namespace
 

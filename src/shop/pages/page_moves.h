@@ -22,8 +22,12 @@ struct PageMove {
 
 namespace page_moves {
 
-constexpr PageStep show(Ref<Object> Pages::*page) { return {true, page}; }
-constexpr PageStep hide(Ref<Object> Pages::*page) { return {false, page}; }
+constexpr PageStep show(Ref<Object> Pages::*page) {
+  return {true, page};
+}
+constexpr PageStep hide(Ref<Object> Pages::*page) {
+  return {false, page};
+}
 
 using P = Pages;
 
@@ -32,11 +36,9 @@ using P = Pages;
 inline constexpr std::array<PageMove, 18> kPageMoves{{
     {"ShopOnClick", {show(&P::Shop), hide(&P::UnderCoverButton), hide(&P::ShopButton), hide(&P::Play)}},
     {"BackAction1", {show(&P::Play), show(&P::UnderCover), hide(&P::Shop), show(&P::ShopButton)}},
-    {"UnderCoverBoingy",
-     {hide(&P::Play), hide(&P::UnderCover), show(&P::BackGround), show(&P::Back), hide(&P::ShopButton)}},
+    {"UnderCoverBoingy", {hide(&P::Play), hide(&P::UnderCover), show(&P::BackGround), show(&P::Back), hide(&P::ShopButton)}},
     {"BackAction",
-     {show(&P::Play), show(&P::UnderCover), hide(&P::BackGround), hide(&P::Back), hide(&P::Shop),
-      show(&P::ShopButton)}},
+     {show(&P::Play), show(&P::UnderCover), hide(&P::BackGround), hide(&P::Back), hide(&P::Shop), show(&P::ShopButton)}},
     {"DPage", {show(&P::S), hide(&P::Shop)}},
     {"EDPage", {hide(&P::S), show(&P::Shop)}},
     {"SizePage", {show(&P::SizeMenu), hide(&P::Shop)}},
@@ -51,8 +53,8 @@ inline constexpr std::array<PageMove, 18> kPageMoves{{
     {"NewPageBack", {hide(&P::UnderCover3)}},
     {"info", {show(&P::infoa)}},
     {"NEMB",
-     {hide(&P::NEC), hide(&P::B), show(&P::im1), show(&P::im2), show(&P::im3), show(&P::im4), show(&P::im5),
-      show(&P::im6), show(&P::Back)}},
+     {hide(&P::NEC), hide(&P::B), show(&P::im1), show(&P::im2), show(&P::im3), show(&P::im4), show(&P::im5), show(&P::im6),
+      show(&P::Back)}},
 }};
 
 }  // namespace page_moves

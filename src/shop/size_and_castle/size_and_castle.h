@@ -24,7 +24,7 @@ struct SizeAndCastle {
   Ref<Object> SpeedMinus;  // carries the button of BuySizeLess
   Ref<Object> Imm1;        // grown by one, by two
   Ref<Object> Imm2;
-  Ref<Object> Iml1;        // shrunk by one, by two
+  Ref<Object> Iml1;  // shrunk by one, by two
   Ref<Object> Iml2;
 
   float x = 0.1f;  // added to or taken from the hero's scale per size step

@@ -25,7 +25,7 @@ namespace {
 // extern "C" block: no semicolon after it.)
 EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int height, int svg), {
   var done = Module["_boingy_raster_done"];
-  var fail = function (why) {
+  var fail = function(why) {
     var text = new TextEncoder().encode(String(why));
     var at = _malloc(text.length + 1);
     HEAPU8.set(text, at);
@@ -33,15 +33,18 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     done(ticket, 0, 0, 0, at);
   };
   // Each step in the page's idle time, between frames: an SVG is drawn on the page's own thread.
-  var idle = function (step) {
+  var idle = function(step) {
     if (window.requestIdleCallback) window.requestIdleCallback(step, {timeout : 500});
     else setTimeout(step, 0);
   };
   var file = UTF8ToString(path);
-  idle(function () {
+  idle(function() {
     var url = null;
     try {
-      url = URL.createObjectURL(new Blob([FS.readFile(file)], {type : svg ? "image/svg+xml" : "image/png"}));
+      url = URL.createObjectURL(new Blob([FS.readFile(file)], {
+        type:
+          svg ? "image/svg+xml" : "image/png"
+      }));
     } catch (e) {
       fail("cannot be read (" + e + ")");
       return;
@@ -50,9 +53,9 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     image.decoding = "async";
     image.src = url;
     image.decode()
-        .then(function () {
-          return new Promise(function (drawn) {
-            idle(function () {
+        .then(function() {
+          return new Promise(function(drawn) {
+            idle(function() {
               var w = image.naturalWidth;
               var h = image.naturalHeight;
               if (!(w > 0 && h > 0)) throw new Error("it has no size");
@@ -74,8 +77,8 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
             });
           });
         })
-        .catch(function (e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
-        .finally(function () { URL.revokeObjectURL(url); });
+        .catch(function(e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
+        .finally(function() { URL.revokeObjectURL(url); });
   });
 })
 
@@ -160,7 +163,9 @@ void Rasterizer::Impl::start_next() {
   }
 }
 
-bool Rasterizer::can_wait() { return false; }
+bool Rasterizer::can_wait() {
+  return false;
+}
 
 void Rasterizer::submit(RasterJob job, bool urgent) {
   ++pending_;
@@ -176,7 +181,9 @@ void Rasterizer::collect(std::vector<RasterDone>& done) {
   impl_->start_next();
 }
 
-void Rasterizer::wait(double, std::vector<RasterDone>& done) { collect(done); }
+void Rasterizer::wait(double, std::vector<RasterDone>& done) {
+  collect(done);
+}
 
 void set_raster_worker_program(std::filesystem::path) {}
 
