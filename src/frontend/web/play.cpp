@@ -18,13 +18,26 @@ namespace {
 
 // The page's side of the platform, in web/pre.js. (EM_JS ends in the brace of its own extern "C"
 // block, so a semicolon after it would be an empty declaration.)
+// The JavaScript of EM_JS is left as it is written: clang-format would break it.
+// clang-format off
 EM_JS(void, store_committed, (), { Module["boingyStoreCommitted"](); })
+// clang-format on
+// clang-format off
 EM_JS(void, frame_done, (double work_ms), { Module["boingyFrameDone"](work_ms); })
+// clang-format on
+// clang-format off
 EM_JS(void, show_failure, (), { Module["boingyShowFailure"](); })
+// clang-format on
+// clang-format off
 EM_JS(void, game_started, (), { Module["boingyStarted"](); })
+// clang-format on
+// clang-format off
 EM_JS(void, first_frame_drawn, (), { Module["boingyFirstFrameDrawn"](); })
+// clang-format on
 // A phone or a tablet: its pointer is a finger until a mouse says otherwise.
+// clang-format off
 EM_JS(int, touch_screen, (), { return (matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0) ? 1 : 0; })
+// clang-format on
 
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;

@@ -17,14 +17,18 @@ constexpr const char* kKey = "boingy-player";
 
 // (EM_JS ends in the brace of its own extern "C" block, so a semicolon after it would be an empty
 // declaration.)
+// The JavaScript of EM_JS is left as it is written: clang-format would break it.
+// clang-format off
 EM_JS(int, kept_length, (const char* key), {
   try {
     var text = localStorage.getItem(UTF8ToString(key));
-    return text == = null ? -1 : lengthBytesUTF8(text);
+    return text === null ? -1 : lengthBytesUTF8(text);
   } catch (e) {
     return -2;
   }
 })
+// clang-format on
+// clang-format off
 EM_JS(void, kept_copy, (const char* key, char* out, int size), {
   var text = "";
   try {
@@ -33,6 +37,8 @@ EM_JS(void, kept_copy, (const char* key, char* out, int size), {
   }
   stringToUTF8(text, out, size);
 })
+// clang-format on
+// clang-format off
 EM_JS(int, keep, (const char* key, const char* text), {
   try {
     localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
@@ -41,6 +47,7 @@ EM_JS(int, keep, (const char* key, const char* text), {
     return 0;
   }
 })
+// clang-format on
 
 constexpr int kMostBytes = 64 * 1024;
 

@@ -17,7 +17,12 @@ constexpr std::size_t max_quoted_length = 200;
 
 // No opener and no referrer: the page opened gets no handle on the game's page. (EM_JS ends in the
 // brace of its own extern "C" block: no semicolon after it.)
-EM_JS(void, open_in_new_tab, (const char* address), { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); })
+// The JavaScript of EM_JS is left as it is written: clang-format would break it.
+// clang-format off
+EM_JS(void, open_in_new_tab, (const char* address), {
+  window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
+})
+// clang-format on
 
 }  // namespace
 

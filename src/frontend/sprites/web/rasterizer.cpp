@@ -23,9 +23,11 @@ namespace {
 // Asks the browser for job `ticket`; it answers through boingy_raster_done. An SVG is fitted into
 // width x height, its own shape kept; a PNG keeps its own size. (EM_JS ends in the brace of its own
 // extern "C" block: no semicolon after it.)
+// The JavaScript of EM_JS is left as it is written: clang-format would break it.
+// clang-format off
 EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int height, int svg), {
   var done = Module["_boingy_raster_done"];
-  var fail = function(why) {
+  var fail = function (why) {
     var text = new TextEncoder().encode(String(why));
     var at = _malloc(text.length + 1);
     HEAPU8.set(text, at);
@@ -33,18 +35,15 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     done(ticket, 0, 0, 0, at);
   };
   // Each step in the page's idle time, between frames: an SVG is drawn on the page's own thread.
-  var idle = function(step) {
+  var idle = function (step) {
     if (window.requestIdleCallback) window.requestIdleCallback(step, {timeout : 500});
     else setTimeout(step, 0);
   };
   var file = UTF8ToString(path);
-  idle(function() {
+  idle(function () {
     var url = null;
     try {
-      url = URL.createObjectURL(new Blob([FS.readFile(file)], {
-        type:
-          svg ? "image/svg+xml" : "image/png"
-      }));
+      url = URL.createObjectURL(new Blob([FS.readFile(file)], {type : svg ? "image/svg+xml" : "image/png"}));
     } catch (e) {
       fail("cannot be read (" + e + ")");
       return;
@@ -53,9 +52,9 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     image.decoding = "async";
     image.src = url;
     image.decode()
-        .then(function() {
-          return new Promise(function(drawn) {
-            idle(function() {
+        .then(function () {
+          return new Promise(function (drawn) {
+            idle(function () {
               var w = image.naturalWidth;
               var h = image.naturalHeight;
               if (!(w > 0 && h > 0)) throw new Error("it has no size");
@@ -77,10 +76,11 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
             });
           });
         })
-        .catch(function(e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
-        .finally(function() { URL.revokeObjectURL(url); });
+        .catch(function (e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
+        .finally(function () { URL.revokeObjectURL(url); });
   });
 })
+// clang-format on
 
 // A transparent pixel takes the colour of its visible neighbours, so that the texture scaled by the
 // GPU does not darken an edge with the black of its see-through pixels.
