@@ -32,6 +32,10 @@ var boingyStorePlace = 'the browser\'s storage (IndexedDB ' + boingyStoreFolder 
 var boingyDatabase = null;
 // The owner record as this tab last saw it, or its own token once it has claimed or written.
 var boingyOwnerSeen = null;
+// The stored store's timestamp as this tab read it back (null: none was stored). A tab whose claim
+// could not be made at the read writes only while the stored store is still the one it read: one
+// written since is another tab's, and it must not be written over.
+var boingyReadStamp = null;
 var boingyStoreRestored = false;
 var boingyTakenOver = false;
 var boingySaving = false;
@@ -138,6 +142,7 @@ function boingyReadBack(done) {
     records.put({ owner: boingyToken }, boingyOwnerKey);
     records.get(boingyStoreFile).onsuccess = function (event) {
       record = event.target.result;
+      boingyReadStamp = boingyStampOf(record);
       read = true;
     };
   }, function (error) {
@@ -168,6 +173,11 @@ function boingyReadBack(done) {
     boingyAnnounceClaim();
     done();
   });
+}
+
+// A stored record's timestamp, as a number (null for none, or one without a date).
+function boingyStampOf(record) {
+  return record && typeof record === 'object' && record.timestamp instanceof Date ? record.timestamp.getTime() : null;
 }
 
 // The store's file and what the store set aside in the folder (damaged files it found), to be written.
@@ -214,6 +224,27 @@ Module['boingySaveStore'] = function () {
   }
   var tidy = boingyFirstWrite || !!kept;
   var thrown = null;
+  // What the write puts, once the owner record allows it. A request may also fail at once (a browser
+  // that finds its storage full there and then).
+  var write = function (records, t, owner) {
+    try {
+      if (owner !== boingyToken) records.put({ owner: boingyToken }, boingyOwnerKey);
+      if (found.file) records.put({ timestamp: new Date(found.file.time), mode: 33188, contents: found.file.bytes }, boingyStoreFile);
+      if (kept) records.put(kept.record, kept.key);
+    } catch (error) {
+      thrown = error;
+      t.abort();
+      return;
+    }
+    // One set-aside store at most: the one just set aside, else the latest.
+    if (tidy) {
+      records.getAllKeys(IDBKeyRange.bound(boingySetAsidePrefix, boingySetAsidePrefix + '\uffff')).onsuccess = function (e) {
+        var keys = e.target.result;
+        var keep = kept ? kept.key : keys[keys.length - 1];
+        keys.forEach(function (key) { if (key !== keep) records.delete(key); });
+      };
+    }
+  };
   boingyTransaction(function (records, t) {
     records.get(boingyOwnerKey).onsuccess = function (event) {
       var owner = event.target.result;
@@ -223,24 +254,19 @@ Module['boingySaveStore'] = function () {
         t.abort();
         return;
       }
-      // A request may also fail at once (a browser that finds its storage full there and then).
-      try {
-        if (owner !== boingyToken) records.put({ owner: boingyToken }, boingyOwnerKey);
-        if (found.file) records.put({ timestamp: new Date(found.file.time), mode: 33188, contents: found.file.bytes }, boingyStoreFile);
-        if (kept) records.put(kept.record, kept.key);
-      } catch (error) {
-        thrown = error;
-        t.abort();
+      if (owner !== boingyToken) {
+        // Not claimed yet (the claim at the read failed): only over the store this tab read.
+        records.get(boingyStoreFile).onsuccess = function (e) {
+          if (boingyStampOf(e.target.result) !== boingyReadStamp) {
+            refused = true;
+            t.abort();
+            return;
+          }
+          write(records, t, owner);
+        };
         return;
       }
-      // One set-aside store at most: the one just set aside, else the latest.
-      if (tidy) {
-        records.getAllKeys(IDBKeyRange.bound(boingySetAsidePrefix, boingySetAsidePrefix + '\uffff')).onsuccess = function (e) {
-          var keys = e.target.result;
-          var keep = kept ? kept.key : keys[keys.length - 1];
-          keys.forEach(function (key) { if (key !== keep) records.delete(key); });
-        };
-      }
+      write(records, t, owner);
     };
   }, function (error) {
     boingySaving = false;
