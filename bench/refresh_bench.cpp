@@ -24,7 +24,7 @@
 #include "engine/memory_store.h"
 #include "engine/scene.h"
 #include "engine/scene_loader.h"
-#include "keeper/currency_system.h"
+#include "keeper/progress_keeper.h"
 #include "platform/calendar.h"
 #include "progress/record/saved_keys.h"
 #include "scene/browser.h"
@@ -33,8 +33,8 @@
 
 namespace {
 
-using boingy::CurrencySystem;
 using boingy::Object;
+using boingy::ProgressKeeper;
 
 constexpr double kFrameTime = 0.02;
 constexpr int kRounds = 1000;
@@ -56,7 +56,7 @@ struct Keeper {
   boingy::Settings settings;
   boingy::Log log;
   std::unique_ptr<boingy::Scene> scene;
-  CurrencySystem* keeper = nullptr;
+  ProgressKeeper* keeper = nullptr;
 
   explicit Keeper(const boingy::Calendar& calendar) {
     boingy::register_game_components(registry);
@@ -68,7 +68,7 @@ struct Keeper {
     scene->run_frame(kFrameTime);
     for (const auto& object : scene->objects()) {
       for (boingy::Component* c : object->components()) {
-        if (c->type().name() == "CurrencySystem") keeper = static_cast<CurrencySystem*>(c);
+        if (c->type().name() == "CurrencySystem") keeper = static_cast<ProgressKeeper*>(c);
       }
     }
     if (keeper == nullptr || !log.take().empty()) std::abort();
@@ -78,7 +78,7 @@ struct Keeper {
 // Every show and hide one refresh makes in the bench's state, in its order: castle bought, one
 // upgrade each way at normal size, 6 April 2020, every skin owned, the covers worn as the scene
 // starts them.
-std::vector<std::pair<Object*, bool>> refresh_flags(const CurrencySystem& k) {
+std::vector<std::pair<Object*, bool>> refresh_flags(const ProgressKeeper& k) {
   namespace r = boingy::refresh;
   const auto& castle = k.size_and_castle;
   const auto& offers = k.offers;
@@ -113,7 +113,7 @@ void set_flags(const std::vector<std::pair<Object*, bool>>& flags) {
   benchmark::ClobberMemory();
 }
 
-void refresh(CurrencySystem& keeper) {
+void refresh(ProgressKeeper& keeper) {
   keeper.update();
   benchmark::ClobberMemory();
 }

@@ -1,6 +1,6 @@
 // A save of the progress keeper on the real store against one raw SQLite transaction.
 //
-// BM_Save: the shipped scene's keeper (the CurrencySystem on "MainCamera") runs on the SQLite
+// BM_Save: the shipped scene's keeper (the ProgressKeeper on "MainCamera") runs on the SQLite
 // preference store (platform/store.h) in a private temporary folder. Every iteration first gives
 // the record's 27 saved values new numbers, so that SavePlayer writes all of them, then times
 // SavePlayer and the store's commit: 27 upserts in one transaction, in WAL mode with
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "keeper/currency_system.h"
+#include "keeper/progress_keeper.h"
 #include "platform/store.h"
 #include "progress/record/saved_keys.h"
 
@@ -52,7 +52,7 @@ struct KeeperOnStore {
   bench::Game game;
   std::unique_ptr<PrefStore> store;
   std::unique_ptr<Scene> scene;
-  CurrencySystem* keeper = nullptr;
+  ProgressKeeper* keeper = nullptr;
   const Operation* save_player = nullptr;  // the keeper's SavePlayer, as a message runs it
   std::vector<const SavedKey*> rows = saved_rows();
   std::int32_t round = 0;
@@ -65,7 +65,7 @@ struct KeeperOnStore {
     scene = game.load(*store);
     scene->run_frame(0.02);  // the keeper starts: it reads the record
     store->commit();
-    keeper = static_cast<CurrencySystem*>(bench::find_component(*scene, "CurrencySystem"));
+    keeper = static_cast<ProgressKeeper*>(bench::find_component(*scene, "CurrencySystem"));
     if (keeper == nullptr) std::abort();
     save_player = keeper->type().operation("SavePlayer");
     if (save_player == nullptr) std::abort();
@@ -123,7 +123,7 @@ struct RawDatabase {
   }
 
   // The values the keeper has now.
-  void take_values(const CurrencySystem& keeper) {
+  void take_values(const ProgressKeeper& keeper) {
     for (auto& [key, value] : values) {
       for (const SavedKey& row : kSavedKeys) {
         if (key == row.key) value = keeper.record.*row.field;

@@ -1,11 +1,11 @@
 #include "keeper/components.h"
 
-#include "keeper/currency_system.h"
+#include "keeper/progress_keeper.h"
 
 namespace boingy {
 
 void register_keeper_components(Registry& registry) {
-  registry.add<CurrencySystem>("CurrencySystem");
+  registry.add<ProgressKeeper>("CurrencySystem");
 }
 
 }  // namespace boingy

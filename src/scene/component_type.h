@@ -107,7 +107,7 @@ struct NamedMember {
 //   BOINGY_FIELD(d, coins);                  // the field "coins" of C
 //   BOINGY_FIELD(d, Year, Access::Private);  // readable by queries, not set by the scene
 //   BOINGY_NUMBERED(d, FinishedFloor);       // a std::array of 9: FinishedFloor1 … FinishedFloor9
-//   d.part(&CurrencySystem::record);         // the part's own describe, its fields as C's
+//   d.part(&ProgressKeeper::record);         // the part's own describe, its fields as C's
 //   d.op("StartGame", &C::StartGame);
 // A Describe of a part (a struct inside the component) reaches it through the members from the
 // component down, so the part's fields are found, filled and queried as the owner's own.

@@ -1,4 +1,4 @@
-#include "keeper/currency_system.h"
+#include "keeper/progress_keeper.h"
 
 #include <string>
 
@@ -12,8 +12,8 @@
 
 namespace boingy {
 
-void CurrencySystem::describe(Describe<CurrencySystem>& d) {
-  using C = CurrencySystem;
+void ProgressKeeper::describe(Describe<ProgressKeeper>& d) {
+  using C = ProgressKeeper;
   d.part(&C::record)
       .part(&C::labels)
       .part(&C::promo_codes)
@@ -64,7 +64,7 @@ void CurrencySystem::describe(Describe<CurrencySystem>& d) {
   }
 }
 
-void CurrencySystem::start() {
+void ProgressKeeper::start() {
   // A missing label must not keep the record from loading: a later save would write the
   // unloaded zeros over the player's stored progress.
   try {
@@ -75,7 +75,7 @@ void CurrencySystem::start() {
   record.load(services().store());
 }
 
-void CurrencySystem::update() {
+void ProgressKeeper::update() {
   refresh_shop({promo_codes, labels, record, wardrobe, offers, dated_offers, size_and_castle}, services().calendar());
 }
 

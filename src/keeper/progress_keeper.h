@@ -18,9 +18,9 @@ namespace boingy {
 // shop's wardrobe, offers, size and castle, dated offers and pages in shop/. It lives above both:
 // the keeper registers the parts' fields as its own, under the names the scene binds, and binds
 // every operation to the code of the parts it needs.
-class CurrencySystem final : public Component {
+class ProgressKeeper final : public Component {
  public:
-  static void describe(Describe<CurrencySystem>& d);
+  static void describe(Describe<ProgressKeeper>& d);
 
   // In the order of their fields.
   Record record;
