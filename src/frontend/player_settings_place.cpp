@@ -1,6 +1,5 @@
 // The desktop's place for the player's settings: ${XDG_CONFIG_HOME:-~/.config}/boingy/player.toml.
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "frontend/player_settings.h"
+#include "platform/user_folder.h"
 
 namespace boingy::frontend {
 
@@ -24,18 +24,7 @@ namespace fs = std::filesystem;
 constexpr std::uintmax_t kMostBytes = 64 * 1024;
 
 fs::path settings_path() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home != nullptr && fs::path(config_home).is_absolute()) return fs::path(config_home) / "boingy" / "player.toml";
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
-    home = env;
-  } else {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) home = found->pw_dir;
-  }
-  return fs::path(home) / ".config" / "boingy" / "player.toml";
+  return user_folder("XDG_CONFIG_HOME", ".config") / "boingy" / "player.toml";
 }
 
 // Writes all of `text` to `fd` and flushes it to the disk; the reason on failure.

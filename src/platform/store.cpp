@@ -1,7 +1,6 @@
 #include "platform/store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/user_folder.h"
 
 namespace boingy {
 
@@ -801,20 +802,7 @@ std::optional<std::string> PrefStore::write_pending() {
 }
 
 std::filesystem::path default_store_path() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && fs::path(data_home).is_absolute()) return fs::path(data_home) / "boingy" / "progress.db";
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
-    home = env;
-  } else {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-      home = found->pw_dir;
-    }
-  }
-  return fs::path(home) / ".local" / "share" / "boingy" / "progress.db";
+  return user_folder("XDG_DATA_HOME", ".local/share") / "boingy" / "progress.db";
 }
 
 }  // namespace boingy
