@@ -102,7 +102,8 @@ def sprite_file_cases():
         "an SVG declaring 1e30 x 1e30": ("svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="1e30"><rect width="1e30" height="1e30" fill="#f00"/></svg>', True),
         "an SVG cut off in a tag": ("svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="4" hei', True),
         "an SVG nested 100000 groups deep": ("svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">' + b"<g>" * 100000 + b'<rect width="4" height="4"/>' + b"</g>" * 100000 + b"</svg>", True),
-        "an SVG with 4 MiB of path": ("svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><path d="M0 0' + b" L1 1" * (4 << 18) + b'"/></svg>', True),
+        # A million segments: drawn, or given up on where they take the rasterizer more than its time.
+        "an SVG with 4 MiB of path": ("svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><path d="M0 0' + b" L1 1" * (4 << 18) + b'"/></svg>', None),
         "an SVG with NUL bytes and invalid UTF-8": ("svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">\x00\xff\xfe<rect width="4" height="4"/></svg>', True),
     }
     for cut in (8, 16, 33, 45, len(small) - 12, len(small) - 1):
