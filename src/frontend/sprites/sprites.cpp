@@ -120,7 +120,28 @@ void SpriteCache::ask(Sprite& s, const Need& need, bool shown) {
   }
   s.asked = asked;
   ++asked_;
-  rasterizer_.submit({static_cast<std::size_t>(&s - sprites_.data()), s.path, asked.width, asked.height}, shown);
+  const std::size_t index = static_cast<std::size_t>(&s - sprites_.data());
+  if (shown && read_kept_now_ && read_kept(s, index)) return;
+  rasterizer_.submit({index, s.path, asked.width, asked.height}, shown);
+}
+
+bool SpriteCache::read_kept(const Sprite& s, std::size_t index) {
+  if (disk_ == nullptr || !disk_->on() || s.path.extension() != ".svg") return false;
+  std::string problem;
+  const std::optional<SpriteFile> file = read_sprite_file(s.path, problem);
+  if (!file || !file->svg) return false;
+  const std::string key = RasterCache::key(RasterCache::content_hash(file->bytes), s.asked.width, s.asked.height);
+  if (!disk_->has(key)) return false;
+  SurfaceHandle pixels = disk_->read(key);
+  if (!pixels || pixels->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  RasterDone done;
+  done.sprite = index;
+  done.width = s.asked.width;
+  done.height = s.asked.height;
+  done.pixels = std::move(pixels);
+  done.kept_as = key;
+  textures_due_.push_back(std::move(done));
+  return true;
 }
 
 void SpriteCache::make_texture(Sprite& s, RasterDone& done) {
@@ -220,7 +241,11 @@ bool SpriteCache::shown_settled(const DrawList& list, const Projection& projecti
 }
 
 void SpriteCache::update_shown(const DrawList& list, const Projection& projection, float output_scale, double seconds) {
+  // What the screen shows and the disk keeps is read back here and now: no worker need start for a
+  // second start's first frame.
+  read_kept_now_ = true;
   update(list, projection, output_scale, 0);
+  read_kept_now_ = false;
   if (!Rasterizer::can_wait()) {
     update(list, projection, output_scale, seconds);
     return;
@@ -228,6 +253,7 @@ void SpriteCache::update_shown(const DrawList& list, const Projection& projectio
   const auto shown_missing = [&] { return !shown_settled(list, projection); };
   const double until = now_seconds() + seconds;
   std::vector<RasterDone> done;
+  while (!textures_due_.empty()) take_in(done, 1);
   while (shown_missing() && rasterizer_.pending() > 0) {
     const double left = until - now_seconds();
     if (left <= 0) break;

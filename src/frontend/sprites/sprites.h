@@ -81,8 +81,12 @@ class SpriteCache {
 
   Need need_of(const Sprite& s, const DrawList& list, const Projection& projection, float output_scale) const;
   bool wants(const Sprite& s, const Need& need) const;
-  // Asks the rasterizer for `s` at `need`; `shown`: on the screen, before those not.
+  // Asks the rasterizer for `s` at `need`; `shown`: on the screen, before those not (and read back
+  // from the disk cache at once where it keeps it, while update_shown asks).
   void ask(Sprite& s, const Need& need, bool shown);
+  // Takes `s`'s raster at its asked size from the disk cache into the textures due; false when the
+  // cache keeps none (or `s` is no SVG).
+  bool read_kept(const Sprite& s, std::size_t index);
   // Takes in the rasterizer's results and makes textures of what is due, for up to `seconds`.
   void take_in(std::vector<RasterDone>& done, double seconds);
   void make_texture(Sprite& s, RasterDone& done);
@@ -97,7 +101,8 @@ class SpriteCache {
   std::vector<RasterDone> textures_due_;  // pixels that have come, waiting for their textures
   std::size_t asked_ = 0;                 // sprites asked for and not come yet
   std::uint64_t made_ = 0;
-  int frames_since_look_ = 0;  // calls of update since it last looked at the sizes drawn
+  int frames_since_look_ = 0;   // calls of update since it last looked at the sizes drawn
+  bool read_kept_now_ = false;  // update_shown is asking: kept rasters are read at once
 };
 
 // Which way an object's world scale mirrors what it draws.
