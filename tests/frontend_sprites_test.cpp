@@ -169,14 +169,10 @@ TEST(RasterCacheFolder, AnEntryOfAnotherSizeOrAFifoIsNotRead) {
     fs::copy_file(dir / small, dir / claimed);
     EXPECT_FALSE(cache.read(claimed));
     EXPECT_FALSE(fs::exists(dir / claimed)) << "removed";
-    fs::copy_file(dir / small, dir / claimed);
-    EXPECT_FALSE(cache.begin_read(claimed));
-    EXPECT_FALSE(fs::exists(dir / claimed)) << "removed";
 
     const std::string piped = RasterCache::key(10, 4, 4);
     ASSERT_EQ(::mkfifo((dir / piped).c_str(), 0600), 0);
     EXPECT_FALSE(cache.read(piped));
-    EXPECT_FALSE(cache.begin_read(piped));
     cache.write(piped, *surface);
     EXPECT_TRUE(fs::is_fifo(dir / piped)) << "left as it is";
   }

@@ -52,11 +52,6 @@ class RasterCache {
   bool has(const std::string& key) const;
   // The pixels kept for `key`, or null when there is no sound entry.
   SurfaceHandle read(const std::string& key);
-  // The same into memory of the caller's: `place` is given the entry's size and SDL pixel format
-  // and returns where its width x height 4-byte pixels go, rows packed (null: nowhere). False
-  // when there is no sound entry; what was placed is then no raster.
-  using Place = std::function<void*(int width, int height, std::uint32_t format)>;
-  bool read_into(const std::string& key, const Place& place);
   // Keeps `surface` (32 bits a pixel) for `key`; a failure only means it is not kept.
   void write(const std::string& key, SDL_Surface& surface);
 
@@ -84,35 +79,15 @@ class RasterCache {
   };
   Writer begin_write(const std::string& key, SDL_Surface& surface);
 
-  // An entry read a band of rows at a time; null when there is none, or its header is unsound.
-  class Reader {
-   public:
-    Reader(Reader&&) noexcept;
-    Reader& operator=(Reader&&) noexcept;
-    ~Reader();
-    // The raster's size and SDL pixel format, as the entry gives them.
-    int width() const;
-    int height() const;
-    std::uint32_t format() const;
-    // Reads the next `count` rows into `pixels`, width x height 4-byte pixels with rows packed.
-    void read_rows(void* pixels, int count);
-    int rows_read() const { return rows_; }
-    // Whether every row was read and the checksum holds; if not, the entry is removed (what was
-    // read is then no raster).
-    bool finish();
-
-   private:
-    friend class RasterCache;
-    struct File;
-    explicit Reader(std::unique_ptr<File> file);
-    std::unique_ptr<File> file_;
-    int rows_ = 0;
-  };
-  std::optional<Reader> begin_read(const std::string& key);
-
   static constexpr std::uintmax_t kMaxBytes = 64u << 20;
 
  private:
+  // An entry read into memory of the caller's: `place` is given the entry's size and SDL pixel
+  // format and returns where its width x height 4-byte pixels go, rows packed (null: nowhere).
+  // False when there is no sound entry; what was placed is then no raster.
+  using Place = std::function<void*(int width, int height, std::uint32_t format)>;
+  bool read_into(const std::string& key, const Place& place);
+
   std::optional<std::filesystem::path> folder_;
   Trim trim_;
   std::set<std::string> used_;
