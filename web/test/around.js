@@ -26,19 +26,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { sleep, serve, launch, phonePage, nextBuild } = require('./site');
-const { looks } = require('./reading');
+const { looks, checks } = require('./reading');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const out = path.resolve(process.argv[3] || path.join(site, '..', 'test'));
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail !== undefined ? ` (${detail})` : ''}`);
-  return ok;
-}
+const { check, finish } = checks();
 
 // `test()`'s first true value within `timeoutMs`, else its last (an error thrown counts as null,
 // and the last one is said).
@@ -318,8 +311,7 @@ async function main() {
     server.closeAllConnections();
     for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
   }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  finish();
 }
 
 main();

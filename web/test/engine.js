@@ -17,7 +17,7 @@ const os = require('os');
 const path = require('path');
 const { sleep, serve } = require('./site');
 const { engines, startDisplay } = require('./engines');
-const { looks, barless, blackEdges, readStoredBytes, storedCoins } = require('./reading');
+const { looks, barless, blackEdges, readStoredBytes, storedCoins, checks } = require('./reading');
 // The store's file as the page's IndexedDB holds it (web/pre.js mounts the folder /progress).
 const storeDatabase = '/progress';
 const storeRecord = '/progress/progress.db';
@@ -30,14 +30,7 @@ if (!engines[name]) {
   process.exit(2);
 }
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${name}: ${what}${detail !== undefined ? ` (${detail})` : ''}`);
-  return ok;
-}
+const { check, finish } = checks(`${name}: `);
 
 async function until(test, timeoutMs, stepMs = 100) {
   const end = Date.now() + timeoutMs;
@@ -160,8 +153,7 @@ async function main() {
     x.stop();
     fs.rmSync(broken, { recursive: true, force: true });
   }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  finish();
 }
 
 main();

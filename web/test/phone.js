@@ -28,7 +28,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough, nextBuild } = require('./site');
-const { looks, barless, blackEdges, readStoredBytes, storedCoins } = require('./reading');
+const { looks, barless, blackEdges, readStoredBytes, storedCoins, checks } = require('./reading');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const out = path.resolve(process.argv[3] || path.join(site, '..', 'test'));
@@ -36,14 +36,7 @@ const out = path.resolve(process.argv[3] || path.join(site, '..', 'test'));
 const storeDatabase = '/progress';
 const storeRecord = '/progress/progress.db';
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail !== undefined ? ` (${detail})` : ''}`);
-  return ok;
-}
+const { check, finish } = checks();
 
 // The network off: the server stops, and the connections the browser keeps open with it are cut.
 function stop(server) {
@@ -1008,8 +1001,7 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(copy, { recursive: true, force: true });
   }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  finish();
 }
 
 main();

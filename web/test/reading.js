@@ -117,4 +117,24 @@ function storedCoins(bytes, folder) {
   return { integrity: lines[0], journal: lines[1], coins: lines.length > 2 ? Number(lines[2]) : null };
 }
 
-module.exports = { decodePng, looks, barless, blackEdges, readStoredBytes, storedCoins };
+// A test's checks, each said on a line of its own ("ok - what (detail)" or "FAILED - ..."), with
+// `prefix` before its words; finish() ends the test with the line "N passed, N failed" and exits 1
+// when any check failed.
+function checks(prefix = '') {
+  let passed = 0;
+  let failed = 0;
+  return {
+    check(ok, what, detail) {
+      if (ok) passed++;
+      else failed++;
+      console.log(`${ok ? 'ok' : 'FAILED'} - ${prefix}${what}${detail !== undefined ? ` (${detail})` : ''}`);
+      return ok;
+    },
+    finish() {
+      console.log(`${passed} passed, ${failed} failed`);
+      process.exit(failed === 0 ? 0 : 1);
+    },
+  };
+}
+
+module.exports = { decodePng, looks, barless, blackEdges, readStoredBytes, storedCoins, checks };
