@@ -90,9 +90,12 @@ const update = (page) => page.evaluate(async () => {
   });
 });
 
-// The worker's state: the caches' names, and the sha256 of the boingy.wasm each holds.
+// The worker's state: the caches' names, and the sha256 of the boingy.wasm each holds. Whether a
+// worker controls the page is read first: a worker takes control only once it has dropped the
+// caches before its own, so the names read after it are never older than it.
 const workerState = (page) => page.evaluate(async () => {
   const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+  const controlled = !!navigator.serviceWorker.controller;
   const names = await caches.keys();
   const wasm = {};
   for (const name of names) {
@@ -100,7 +103,7 @@ const workerState = (page) => page.evaluate(async () => {
     wasm[name] = kept ? hex(await crypto.subtle.digest('SHA-256', await kept.arrayBuffer())) : null;
   }
   const registration = await navigator.serviceWorker.getRegistration();
-  return { names, wasm, controlled: !!navigator.serviceWorker.controller, installing: !!(registration && registration.installing) };
+  return { names, wasm, controlled, installing: !!(registration && registration.installing) };
 });
 
 async function main() {
