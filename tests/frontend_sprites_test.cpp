@@ -169,6 +169,9 @@ TEST(RasterCacheFolder, AnEntryOfAnotherSizeOrAFifoIsNotRead) {
     fs::copy_file(dir / small, dir / claimed);
     EXPECT_FALSE(cache.read(claimed));
     EXPECT_FALSE(fs::exists(dir / claimed)) << "removed";
+    const std::string shorter = RasterCache::key(9, 4, 3);
+    fs::copy_file(dir / small, dir / shorter);
+    EXPECT_FALSE(cache.read(shorter)) << "larger than its name";
 
     const std::string piped = RasterCache::key(10, 4, 4);
     ASSERT_EQ(::mkfifo((dir / piped).c_str(), 0600), 0);
@@ -265,6 +268,34 @@ TEST_F(Sprites, ShownSpritesAreMadeAwayWithSdlImagesPixelsAndKeptOnDisk) {
   ASSERT_NE(again.texture(item("Sky"), SDL_FLIP_NONE), nullptr);
   EXPECT_TRUE(drawn(again.texture(item("Sky"), SDL_FLIP_NONE)) == sky);
   EXPECT_EQ(entries(kept), 2);
+}
+
+// The loader keeps an SVG's proportions: a sprite drawn wider than its SVG (as the courses draw
+// their skies, overlapping) comes short of the width asked. The next start still reads it back
+// from the disk: with no worker to make it again, the backdrop is drawn all the same.
+TEST_F(Sprites, ARasterShortOfTheSizeAskedIsReadBackOnTheNextStart) {
+  testing_support::write_file(dir_ / "wide.json", R"({
+    "view": {"logical": [1152, 648], "background": "#000000", "height": 6.48},
+    "objects": [{"name": "Sky", "look": {"sprite": "background_sky.svg", "size": [11.6, 6.48]}}]})");
+  list_.reset();
+  scene_ = game_.load(dir_ / "wide.json");
+  ASSERT_TRUE(scene_);
+  list_ = std::make_unique<DrawList>(*scene_);
+  const fs::path kept = dir_ / "rasters";
+  {
+    RasterCache disk(kept);
+    SpriteCache cache(renderer_, *list_, &disk);
+    cache.update_shown(*list_, projection(), screen_.scale, 30);
+    int width = 0;
+    ASSERT_EQ(SDL_QueryTexture(cache.texture(item("Sky"), SDL_FLIP_NONE), nullptr, nullptr, &width, nullptr), 0);
+    ASSERT_EQ(width, 1152) << "1160 asked";
+  }
+  set_raster_worker_program(dir_ / "no-worker");
+  RasterCache disk(kept);
+  SpriteCache again(renderer_, *list_, &disk);
+  again.update_shown(*list_, projection(), screen_.scale, 30);
+  set_raster_worker_program(BOINGY_RASTER_WORKER);
+  EXPECT_NE(again.texture(item("Sky"), SDL_FLIP_NONE), nullptr);
 }
 
 // A frame never waits for a raster: the first update asks and returns with nothing made; the

@@ -170,14 +170,22 @@ int open_entry(const fs::path& path) {
   return fd;
 }
 
-// Whether the header read from an entry named `key`, of `bytes` bytes, is sound: this format,
-// the size the name gives (an entry claiming another is not trusted for it), and the length that
-// size takes.
+// Whether a raster of `width` x `height` is what the loader makes when asked for `asked`: it keeps
+// the SVG's proportions, so the raster fits inside the size asked and fills it on one side (to the
+// pixel, its scale being rounded down).
+bool fits_asked(std::uint32_t width, std::uint32_t height, std::pair<std::uint32_t, std::uint32_t> asked) {
+  const auto fills = [](std::uint32_t side, std::uint32_t of) { return side + 1 >= of; };
+  return width >= 1 && height >= 1 && width <= asked.first && height <= asked.second &&
+         (fills(width, asked.first) || fills(height, asked.second));
+}
+
+// Whether the header read from an entry named `key`, of `bytes` bytes, is sound: this format, a
+// raster made for the size the name gives (an entry of another is not trusted for it), and the
+// length that raster takes.
 bool header_sound(const Header& header, const std::string& key, std::uint64_t bytes) {
   const auto named = size_named_by(key);
-  return named && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.width == named->first &&
-         header.height == named->second && SDL_BYTESPERPIXEL(header.format) == 4 &&
-         bytes == sizeof header + 4ull * header.width * header.height;
+  return named && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && fits_asked(header.width, header.height, *named) &&
+         SDL_BYTESPERPIXEL(header.format) == 4 && bytes == sizeof header + 4ull * header.width * header.height;
 }
 
 }  // namespace

@@ -14,10 +14,11 @@
 namespace boingy::frontend {
 
 // Rasterized sprites kept on disk, so that a second start reads pixels instead of rasterizing the
-// same SVG at the same size again. Each entry is named by a hash of the SVG's bytes, the raster's
-// size and the rasterizer's version, and holds the raw pixels with a checksum; an entry that is
-// damaged in any way, or whose size is not the one its name gives, is ignored, removed and made
-// again. Only regular files are opened (a FIFO where an entry goes is passed by, never waited on),
+// same SVG at the same size again. Each entry is named by a hash of the SVG's bytes, the size asked
+// for and the rasterizer's version, and holds the raw pixels with a checksum (the raster keeps the
+// SVG's proportions, so it may be a pixel or more short of the size asked on one side); an entry
+// that is damaged in any way, or whose raster is not one made for the size its name gives, is
+// ignored, removed and made again. Only regular files are opened (a FIFO where an entry goes is passed by, never waited on),
 // and only names the cache makes are ever removed: its entries, and the temporaries of entries
 // being written, which a game killed while writing leaves and the next start removes. The cache is
 // optional: without a folder that can be used (none set, read-only, a browser's sandbox) it does
