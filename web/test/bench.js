@@ -16,8 +16,8 @@
 //   up to the first frame's time); then 2 s on the title, a tap on Play and 3 s of the run (the bare
 //   draws its frame all along): each frame's work after the first (Module.boingyFrameWorkMs,
 //   Module.bareFrameWorkMs) and the wasm heap, 5 s after the first frame; for the game, the time
-//   from its first frame until every sprite it shows is made at its drawn size (the probe's
-//   spritesSharp, looked at every animation frame); then, the first page closed once its service
+//   from its first frame until every sprite the title shows is made at its drawn size (the
+//   probe's spritesSharp, looked at every animation frame until the tap); then, the first page closed once its service
 //   worker is active, the second visit in the same context, to its first frame;
 // - in a browser launched for the load (its GPU process still starting as the page asks for its
 //   WebGL context), fresh as well: navigation to the first frame.
@@ -165,6 +165,9 @@ async function runningLoad(browser, url, kind, profile) {
     const r = await toFirstFrame(page, cdp, url, kind, { bytes: true, profile });
     await sleep(2000);
     if (kind === 'game') {
+      // The title's sprites, seen before the run shows others.
+      const sharpMs = await quietly(cdp, () => (window.benchSharpMs === undefined ? null : window.benchSharpMs));
+      r.sharpMs = sharpMs === null ? null : sharpMs - r.firstFrameMs;
       const play = await quietly(cdp, () => JSON.parse(JSON.stringify(Module.boingyProbe(['PlayButton'], []).objects.PlayButton)));
       if (!play || !play.rect) throw new Error(`${url}: the title shows no Play button`);
       const [x, y, w, h] = play.rect;
@@ -174,8 +177,6 @@ async function runningLoad(browser, url, kind, profile) {
     if (kind === 'game') {
       const started = await quietly(cdp, () => Module.boingyProbe(['PlayButton'], []).objects.PlayButton.visible === false);
       if (!started) throw new Error(`${url}: a tap on Play started no run`);
-      const sharpMs = await quietly(cdp, () => (window.benchSharpMs === undefined ? null : window.benchSharpMs));
-      r.sharpMs = sharpMs === null ? null : sharpMs - r.firstFrameMs;
     }
     r.heapBytes = await quietly(cdp, () => Module.HEAP8.length);
     // The first frame's work is the start's, counted in the first figure.
@@ -217,7 +218,7 @@ function loadLine(name, kind, i, r) {
   let line = `${name} load ${i + 1}: first frame ${ms(r.firstFrameMs)} ms in a browser running (${steps(r)}; ` +
     `${kib(r.bytes)} KiB before it), ${ms(r.launched.firstFrameMs)} ms in one launched for it`;
   if (r.second) line += `, ${ms(r.second.firstFrameMs)} ms at the second visit (${kib(r.second.bytes)} KiB)`;
-  if (kind === 'game') line += `; sharp ${r.sharpMs === null ? 'not within 5 s' : `${ms(r.sharpMs)} ms after it`}`;
+  if (kind === 'game') line += `; sharp ${r.sharpMs === null ? 'not within 2 s' : `${ms(r.sharpMs)} ms after it`}`;
   return `${line}; frame work median ${r.workMedian.toFixed(2)} ms, 99th percentile ${r.workP99.toFixed(2)} ms, ` +
     `longest ${r.workMax.toFixed(2)} ms over ${r.frames} frames; wasm heap ${(r.heapBytes / 1048576).toFixed(2)} MiB`;
 }
@@ -235,39 +236,44 @@ function table(site, runs, bare) {
   const whole = (v) => v.toFixed(0);
   const hundredths = (v) => v.toFixed(2);
   const mib = (v) => (v / 1048576).toFixed(2);
+  // Each figure: the game's value in a load and the bare's (none: the game's alone), how it is
+  // shown, and its goal: at most `ratio` times the bare's, or `goal` ([what it says, its test of
+  // the game's median]). Frame work is timed to the browser's clock, a tenth of a millisecond (no
+  // ratio of the two means much).
   const rows = [
-    // [figure, the game's values, the bare's, how shown, unit, the ratio's goal, or an absolute goal [text, test]]
-    ['navigation to the first frame, running browser', (r) => r.firstFrameMs, (r) => r.firstFrameMs, whole, 'ms', 2],
-    ['of which until main starts', (r) => r.mainMs, (r) => r.mainMs, whole, 'ms'],
-    ['of which main until the game is made (the bare: its first frame)', (r) => r.openMs, (r) => r.openMs, whole, 'ms'],
-    ['the same, a browser launched for the load', (r) => r.launched.firstFrameMs, (r) => r.launched.firstFrameMs, whole, 'ms', 1.2],
-    ['second visit (service worker warm) vs the bare\'s first visit', (r) => r.second.firstFrameMs, (r) => r.firstFrameMs, whole, 'ms', 1.5],
-    ['gzipped bytes sent before the first frame', (r) => r.bytes, (r) => r.bytes, kib, 'KiB', 2.5],
-    ['wasm heap 5 s after the first frame', (r) => r.heapBytes, (r) => r.heapBytes, mib, 'MiB', 1.3],
-    ['frame work, median', (r) => r.workMedian, (r) => r.workMedian, hundredths, 'ms'],
-    ['frame work, 99th percentile', (r) => r.workP99, (r) => r.workP99, hundredths, 'ms', ['under 2 ms', (v) => v < 2]],
-    ['the title sharp, after the first frame', (r) => r.sharpMs, null, whole, 'ms', ['within 1 s', (v) => v <= 1000]],
+    { figure: 'navigation to the first frame, running browser', game: (r) => r.firstFrameMs, bare: (r) => r.firstFrameMs, show: whole, unit: 'ms', ratio: 2 },
+    { figure: 'of which until main starts', game: (r) => r.mainMs, bare: (r) => r.mainMs, show: whole, unit: 'ms' },
+    { figure: 'of which main until the game is made (the bare: its first frame)', game: (r) => r.openMs, bare: (r) => r.openMs, show: whole, unit: 'ms' },
+    { figure: 'the same, a browser launched for the load', game: (r) => r.launched.firstFrameMs, bare: (r) => r.launched.firstFrameMs, show: whole, unit: 'ms', ratio: 1.2 },
+    { figure: "second visit (service worker warm) vs the bare's first visit", game: (r) => r.second.firstFrameMs, bare: (r) => r.firstFrameMs, show: whole, unit: 'ms', ratio: 1.5 },
+    { figure: 'gzipped bytes sent before the first frame', game: (r) => r.bytes, bare: (r) => r.bytes, show: kib, unit: 'KiB', ratio: 2.5 },
+    { figure: 'wasm heap 5 s after the first frame', game: (r) => r.heapBytes, bare: (r) => r.heapBytes, show: mib, unit: 'MiB', ratio: 1.3 },
+    { figure: 'frame work, median', game: (r) => r.workMedian, bare: (r) => r.workMedian, show: hundredths, unit: 'ms', noRatio: true },
+    { figure: 'frame work, 99th percentile', game: (r) => r.workP99, bare: (r) => r.workP99, show: hundredths, unit: 'ms', noRatio: true, goal: ['under 2 ms', (v) => v < 2] },
+    { figure: 'the title sharp, after the first frame', game: (r) => r.sharpMs, show: whole, unit: 'ms', goal: ['within 1 s', (v) => v <= 1000] },
   ];
   const lines = [`${site}, over ${runs.length} loads: median (lowest-highest)`, '',
     '| figure | game | bare | ratio | goal | met |', '|---|---|---|---|---|---|'];
-  for (const [figure, game, ofBare, show, unit, goal] of rows) {
-    const g = runs.map(game);
-    const b = ofBare ? bare.map(ofBare) : [];
+  for (const row of rows) {
+    const g = runs.map(row.game);
+    const b = row.bare ? bare.map(row.bare) : [];
     const gm = median(g);
     const bm = median(b);
-    const ratio = gm !== null && bm ? gm / bm : null;
-    let goalText = '';
+    const ratio = gm !== null && bm && !row.noRatio ? gm / bm : null;
+    let goal = '';
     let met = '';
-    if (typeof goal === 'number') {
-      goalText = `at most ${goal}x`;
-      met = ratio === null ? '-' : ratio <= goal ? 'yes' : 'no';
-    } else if (goal) {
-      goalText = goal[0];
+    if (row.ratio) {
+      goal = `at most ${row.ratio}x`;
+      met = ratio === null ? '-' : ratio <= row.ratio ? 'yes' : 'no';
+    } else if (row.goal) {
+      goal = row.goal[0];
       // A figure missing from a load (the title never sharp) fails its goal.
-      met = g.some((v) => v === null) ? 'no' : goal[1](gm) ? 'yes' : 'no';
+      met = g.some((v) => v === null) || !row.goal[1](gm) ? 'no' : 'yes';
     }
-    const shown = (values) => (values.some((v) => v === null) ? `${spread(values, show, unit)}, ${values.filter((v) => v === null).length} loads none` : spread(values, show, unit));
-    lines.push(`| ${figure} | ${shown(g)} | ${ofBare ? spread(b, show, unit) : ''} | ${ratio === null ? '' : `${ratio.toFixed(2)}x`} | ${goalText} | ${met} |`);
+    const missing = g.filter((v) => v === null).length;
+    const shown = spread(g, row.show, row.unit) + (missing ? `, none in ${missing} loads` : '');
+    lines.push(`| ${row.figure} | ${shown} | ${row.bare ? spread(b, row.show, row.unit) : ''} | ` +
+      `${ratio === null ? '' : `${ratio.toFixed(2)}x`} | ${goal} | ${met} |`);
   }
   return lines.join('\n');
 }
