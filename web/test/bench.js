@@ -3,8 +3,11 @@
 // phone test's phone (844x390 CSS pixels, touch, device scale 3), each figure of the game against
 // the bare's, with its goal.
 //
-//   NODE_PATH=.../node_modules node web/test/bench.js SITE-FOLDER... [LOADS] --bare BARE-FOLDER
+//   NODE_PATH=.../node_modules node web/test/bench.js [SITE-FOLDER...] [LOADS] [--bare BARE-FOLDER]
 //                                                      [--profile FILE]
+//
+// SITE-FOLDER: build-web/site unless given; BARE-FOLDER: build-web/bare-site (bench/web's target
+// bare_web_site) unless given; LOADS: 9.
 //
 // Each round loads every site once, and the bare, in an order turned round every other round, so
 // that the machine's drifts touch each alike. A load of either:
@@ -136,7 +139,7 @@ async function toFirstFrame(page, cdp, url, kind, { bytes = false, profile = nul
     firstFrameMs,
     mainMs: marks[0],
     // main until the game is made; for the bare, main until its first frame.
-    openMs: marks[0] !== null ? (kind === 'bare' ? firstFrameMs : marks[1]) - marks[0] : null,
+    openMs: marks[0] === null ? null : kind === 'bare' ? firstFrameMs - marks[0] : marks[1] === null ? null : marks[1] - marks[0],
     bytes: counter ? await counter.before(firstFrameMs) : null,
   };
 }
@@ -293,6 +296,8 @@ async function main() {
   const nameOf = (k) => (kindOf(k) === 'bare' ? 'bare' : sites.length > 1 ? sites[k] : 'game');
   const servers = [];
   let browser = null;
+  const loadAverage = () => os.loadavg().map((v) => v.toFixed(2)).join(' ');
+  const startLoad = loadAverage();
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-bench-'));
   try {
     for (const site of all) {
@@ -317,7 +322,7 @@ async function main() {
         console.log(loadLine(nameOf(k), kindOf(k), i, r));
       }
     }
-    console.log('');
+    console.log(`\n${os.cpus().length} CPUs; load average ${startLoad} at the start, ${loadAverage()} at the end\n`);
     sites.forEach((site, k) => {
       console.log(table(site, runs[k], runs[sites.length]));
       console.log(`\nthe start's files: ${sizes(site, 'game')}\n`);
