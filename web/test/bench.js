@@ -301,7 +301,7 @@ async function main() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'boingy-web-bench-'));
   try {
     for (const site of all) {
-      if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`${site}/index.html is missing: build it first`);
+      if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`${site}/index.html is missing: build it first (scripts/web bench builds the site and the bare)`);
       servers.push(await serve(site, 0, { gzip: true }));
     }
     browser = await launch(folder);
