@@ -7,6 +7,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
 const chromium = process.env.BOINGY_CHROMIUM || '/usr/bin/chromium';
@@ -20,9 +21,19 @@ const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
+// The files a host sends compressed: not the PNGs, compressed already (nor compressed copies).
+const shrinks = (name) => !/\.(png|gz|br)$/.test(name);
 // Serves `folder` on 127.0.0.1:`port` (0: any free port) with no caching allowed; the server's
-// `folder` can be changed, and `asked` counts the requests for each path.
-function serve(folder, port = 0) {
+// `folder` can be changed, and `asked` counts the requests for each path. With `gzip`, each file
+// that shrinks goes gzipped (level 9, as a host sends its .gz copies) to a browser that accepts it.
+function serve(folder, port = 0, { gzip = false } = {}) {
+  const gzipped = new Map();
+  const gzippedCopy = (file) => {
+    const stat = fs.statSync(file);
+    const key = `${file} ${stat.mtimeMs} ${stat.size}`;
+    if (!gzipped.has(key)) gzipped.set(key, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+    return gzipped.get(key);
+  };
   const server = http.createServer((request, response) => {
     const root = server.folder;
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -33,11 +44,27 @@ function serve(folder, port = 0) {
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
+    if (gzip && shrinks(file)) {
+      headers.Vary = 'Accept-Encoding';
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        const body = gzippedCopy(file);
+        response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': body.length });
+        response.end(body);
+        return;
+      }
+    }
+    response.writeHead(200, headers);
     fs.createReadStream(file).pipe(response);
   });
   server.folder = folder;
   server.asked = {};
+  // Compressed before the first request, which would otherwise wait for it.
+  if (gzip) {
+    for (const name of fs.readdirSync(folder).filter(shrinks)) {
+      if (fs.statSync(path.join(folder, name)).isFile()) gzippedCopy(path.join(folder, name));
+    }
+  }
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
