@@ -9,14 +9,14 @@
 
 #include <emscripten.h>
 
-#include <string_view>
-
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string_view>
 
 #include "frontend/sprites/raster_cache.h"
 #include "frontend/sprites/sprite_budget.h"
@@ -27,9 +27,10 @@ namespace boingy::frontend {
 namespace {
 
 // The name the page's raster cache gives the browser's rasters: the way they are made (the browser
-// draws the image into a canvas, then the clear pixels take their neighbours' colour). A change to
+// draws the image into a canvas, its bytes are put in ARGB8888's order, then the clear pixels take
+// their neighbours' colour). A change to
 // that way changes the name, and the rasters of the old way are no longer read.
-constexpr std::string_view kBrowserDecoder = "canvas1";
+constexpr std::string_view kBrowserDecoder = "canvas-argb1";
 
 // Asks the browser for job `ticket`; it answers through boingy_raster_done. An SVG is fitted into
 // width x height, its own shape kept; a PNG keeps its own size. With a `key` and `look`, the page's
@@ -47,11 +48,13 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     HEAPU8[at + text.length] = 0;
     done(ticket, 0, 0, 0, at, 0, 0, 0);
   };
-  // Each step in the page's idle time, between frames: an SVG is drawn on the page's own thread.
+  // A large raster's steps in the page's idle time, between frames: an SVG is drawn on the page's
+  // own thread. A button's take a fraction of a millisecond and are done at once.
   var idle = function (step) {
     if (window.requestIdleCallback) window.requestIdleCallback(step, {timeout : 500});
     else setTimeout(step, 0);
   };
+  var large = function (bytes) { return bytes > (1 << 20); };
   var file = UTF8ToString(path);
   var decode = function () {
     var url = null;
@@ -64,47 +67,57 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     var image = new Image();
     image.decoding = "async";
     image.src = url;
-    image.decode()
-        .then(function () {
-          return new Promise(function (drawn) {
-            idle(function () {
-              var w = image.naturalWidth;
-              var h = image.naturalHeight;
-              if (!(w > 0 && h > 0)) throw new Error("it has no size");
-              if (svg) {
-                var scale = Math.min(width / w, height / h);
-                w = Math.max(1, Math.round(w * scale));
-                h = Math.max(1, Math.round(h * scale));
-              }
-              var canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(w, h) : document.createElement("canvas");
-              canvas.width = w;
-              canvas.height = h;
-              var context = canvas.getContext("2d");
-              context.drawImage(image, 0, 0, w, h);
-              var pixels = context.getImageData(0, 0, w, h).data;
-              var at = _malloc(pixels.length);
-              HEAPU8.set(pixels, at);
-              done(ticket, at, w, h, 0, 0, 0, 0);
-              drawn();
-            });
-          });
-        })
-        .catch(function (e) { fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")"); })
-        .finally(function () { URL.revokeObjectURL(url); });
+    var w = 0;
+    var h = 0;
+    // Drawn into a canvas kept in memory (willReadFrequently): its pixels are read back without
+    // waiting for the GPU, which the game's own frames are drawn by.
+    var draw = function () {
+      try {
+        var canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(w, h) : document.createElement("canvas");
+        canvas.width = w;
+        canvas.height = h;
+        var context = canvas.getContext("2d", {willReadFrequently : true});
+        context.drawImage(image, 0, 0, w, h);
+        var pixels = context.getImageData(0, 0, w, h).data;
+        var at = _malloc(pixels.length);
+        if (!at) throw new Error("there is no memory for its pixels");
+        HEAPU8.set(pixels, at);
+        done(ticket, at, w, h, 0, 0, 0, 0);
+      } catch (e) {
+        fail("cannot be drawn (" + (e && e.message ? e.message : e) + ")");
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    };
+    image.decode().then(function () {
+      w = image.naturalWidth;
+      h = image.naturalHeight;
+      if (!(w > 0 && h > 0)) throw new Error("it has no size");
+      if (svg) {
+        var scale = Math.min(width / w, height / h);
+        w = Math.max(1, Math.round(w * scale));
+        h = Math.max(1, Math.round(h * scale));
+      }
+      if (large(4 * w * h)) idle(draw);
+      else draw();
+    }).catch(function (e) {
+      URL.revokeObjectURL(url);
+      fail("cannot be read as an image (" + (e && e.message ? e.message : e) + ")");
+    });
   };
   var name = key ? UTF8ToString(key) : "";
-  if (!name || !look) return idle(decode);
+  // A task of its own, never the frame that asked.
+  if (!name || !look) return setTimeout(decode, 0);
   Module["boingyRasterRead"](name, function (kept) {
-    if (!kept) return idle(decode);
+    if (!kept) return decode();
     var hand = function () {
       var at = _malloc(kept.pixels.length);
       if (!at) return decode();
       HEAPU8.set(kept.pixels, at);
       done(ticket, at, kept.width, kept.height, 0, 1, kept.sumLow, kept.sumHigh);
     };
-    // A button's pixels at once; a backdrop's megabytes in idle time.
-    if (kept.pixels.length <= (1 << 20)) hand();
-    else idle(hand);
+    if (large(kept.pixels.length)) idle(hand);
+    else hand();
   });
 })
 // clang-format on
@@ -119,7 +132,19 @@ EM_JS(void, keep_raster, (const char* key, const unsigned char* pixels, int widt
 })
 // clang-format on
 
-// A transparent pixel takes the colour of its visible neighbours, so that the texture scaled by the
+// The browser's pixels (R, G, B, A bytes) as SDL_PIXELFORMAT_ARGB8888 (B, G, R, A bytes), in place.
+void rgba_to_argb(unsigned char* pixels, int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t p;
+    std::memcpy(&p, pixels + 4 * i, 4);
+    p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+    std::memcpy(pixels + 4 * i, &p, 4);
+  }
+}
+
+// A transparent pixel takes the colour of its visible neighbours (whatever the order of the colour
+// bytes: the alpha is the fourth), so that the texture scaled by the
 // GPU does not darken an edge with the black of its see-through pixels.
 void spread_colour_into_clear(SDL_Surface& s) {
   const int w = s.w;
@@ -297,9 +322,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_raster_done(unsigned ticket, unsigne
   d.width = u.job.width;
   d.height = u.job.height;
   if (sized) {
-    // The surface takes the browser's pixels as they are (rows packed) and frees them with itself:
-    // a large backdrop is held once, not twice.
-    d.pixels.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, 4 * width, SDL_PIXELFORMAT_RGBA32));
+    // The surface takes the browser's pixels (rows packed) and frees them with itself: a large
+    // backdrop is held once, not twice. They are turned into the byte order of the labels' textures
+    // (those of the cache already are): the renderer then draws sprites and labels with one shader
+    // program, and does not make a second one at the first sprite, a frame's worth of a phone's time.
+    if (kept == 0) rgba_to_argb(pixels, width, height);
+    d.pixels.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, 4 * width, SDL_PIXELFORMAT_ARGB8888));
     if (d.pixels) {
       d.pixels->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
       pixels = nullptr;
