@@ -7,13 +7,12 @@
 // one record an entry, { key, width, height, sumLow, sumHigh, kept: Date.now(), pixels: Blob }
 // under the entry's name, which holds the SVG's content hash, the size and the way it was made. A
 // new build with changed sprites asks for other names; their old entries are trimmed in time.
-// Past boingyRastersMostBytes of pixels in all, the entries this visit did not use go, the oldest
+// Past the bound the game gives (the desktop cache's) of pixels in all, the entries this visit did not use go, the oldest
 // kept first. A record of another shape is passed over and written anew; a storage that cannot be
 // opened or refuses a write (private browsing, full) only turns the cache off for the visit, and a
 // write never takes the last of the origin's room: the progress needs it more.
 var boingyRastersDatabase = 'boingy-rasters';
 var boingyRastersStore = 'rasters';
-var boingyRastersMostBytes = 64 << 20;
 // What a write leaves free of the origin's quota, at least.
 var boingyRastersSpareBytes = 16 << 20;
 // null: not opened yet; a promise of the database, or of null when there is none to be had.
@@ -84,9 +83,10 @@ Module['boingyRasterRead'] = function (key, then) {
   }).catch(function () { return null; }).then(then);
 };
 
-// Keeps `pixels` (width x height RGBA, copied at once) for `key`, in place of what is kept there.
-Module['boingyRasterKeep'] = function (key, pixels, width, height, sumLow, sumHigh) {
-  if (boingyRastersRefused || pixels.length > boingyRastersMostBytes) return;
+// Keeps `pixels` (width x height, 4 bytes each, copied at once) for `key`, in place of what is kept
+// there, within `mostBytes` of entries in all.
+Module['boingyRasterKeep'] = function (key, pixels, width, height, sumLow, sumHigh, mostBytes) {
+  if (boingyRastersRefused || pixels.length > mostBytes) return;
   var blob;
   try {
     blob = new Blob([pixels]);
@@ -105,18 +105,13 @@ Module['boingyRasterKeep'] = function (key, pixels, width, height, sumLow, sumHi
     // The trim and the write in one transaction: two tabs do not count the same bytes twice.
     var all = store.getAll();
     all.onsuccess = function () {
-      var others = all.result.filter(function (r) { return r && r.key !== key; });
-      var size = function (r) { return r.pixels instanceof Blob ? r.pixels.size : 0; };
-      var total = others.reduce(function (sum, r) { return sum + size(r); }, blob.size);
-      others.sort(function (a, b) { return (Number(a.kept) || 0) - (Number(b.kept) || 0); });
-      for (var i = 0; i < others.length && total > boingyRastersMostBytes; i++) {
-        if (boingyRastersUsed[others[i].key]) continue;
-        store.delete(others[i].key);
-        total -= size(others[i]);
+      try {
+        boingyRastersTrimAndPut(store, all.result, mostBytes, { key: key, width: width, height: height, sumLow: sumLow,
+          sumHigh: sumHigh, kept: Date.now(), pixels: blob });
+      } catch (error) {
+        boingyRastersRefused = true;
+        try { transaction.abort(); } catch (ignored) {}
       }
-      if (total > boingyRastersMostBytes) return;
-      store.put({ key: key, width: width, height: height, sumLow: sumLow, sumHigh: sumHigh, kept: Date.now(),
-        pixels: blob });
     };
     transaction.onerror = function (event) {
       // The storage refused (full, private browsing): no more writes this visit.
@@ -126,3 +121,18 @@ Module['boingyRasterKeep'] = function (key, pixels, width, height, sumLow, sumHi
     transaction.onabort = function () { boingyRastersRefused = true; };
   }).catch(function () { boingyRastersRefused = true; });
 };
+
+// Writes `record` in `store`, whose records are `records`, once `mostBytes` leaves it room: past it,
+// the entries this visit did not use go, the oldest kept first. No room even so: it is not kept.
+function boingyRastersTrimAndPut(store, records, mostBytes, record) {
+  var size = function (r) { return r.pixels instanceof Blob ? r.pixels.size : 0; };
+  var others = records.filter(function (r) { return r && r.key !== record.key; });
+  var total = others.reduce(function (sum, r) { return sum + size(r); }, size(record));
+  others.sort(function (a, b) { return (Number(a.kept) || 0) - (Number(b.kept) || 0); });
+  for (var i = 0; i < others.length && total > mostBytes; i++) {
+    if (boingyRastersUsed[others[i].key]) continue;
+    store.delete(others[i].key);
+    total -= size(others[i]);
+  }
+  if (total <= mostBytes) store.put(record);
+}

@@ -122,13 +122,14 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
 })
 // clang-format on
 
-// Keeps the finished pixels of `key` in the page's raster cache, with their checksum; the cache
-// takes a copy at once (the pixels stay the game's), and keeps it if it can.
+// Keeps the finished pixels of `key` in the page's raster cache, with their checksum, within
+// `most_bytes` in all; the cache takes a copy at once (the pixels stay the game's), and keeps it if
+// it can.
 // clang-format off
 EM_JS(void, keep_raster, (const char* key, const unsigned char* pixels, int width, int height, unsigned sum_low,
-                          unsigned sum_high), {
+                          unsigned sum_high, double most_bytes), {
   Module["boingyRasterKeep"](UTF8ToString(key), HEAPU8.subarray(pixels, pixels + 4 * width * height), width, height,
-                             sum_low, sum_high);
+                             sum_low, sum_high, most_bytes);
 })
 // clang-format on
 
@@ -336,7 +337,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_raster_done(unsigned ticket, unsigne
         if (!u.key.empty()) {
           const auto* p = static_cast<const unsigned char*>(d.pixels->pixels);
           const std::uint64_t sum = checksum(p, width, height);
-          keep_raster(u.key.c_str(), p, width, height, static_cast<unsigned>(sum), static_cast<unsigned>(sum >> 32));
+          keep_raster(u.key.c_str(), p, width, height, static_cast<unsigned>(sum), static_cast<unsigned>(sum >> 32),
+                      static_cast<double>(RasterCache::kMaxBytes));
         }
       }
     } else {
