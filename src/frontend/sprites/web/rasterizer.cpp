@@ -106,19 +106,21 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
     });
   };
   var name = key ? UTF8ToString(key) : "";
+  var read = function () {
+    Module["boingyRasterRead"](name, function (kept) {
+      if (!kept) return decode();
+      var hand = function () {
+        var at = _malloc(kept.pixels.length);
+        if (!at) return decode();
+        HEAPU8.set(kept.pixels, at);
+        done(ticket, at, kept.width, kept.height, 0, 1, kept.sumLow, kept.sumHigh);
+      };
+      if (large(kept.pixels.length)) idle(hand);
+      else hand();
+    });
+  };
   // A task of its own, never the frame that asked.
-  if (!name || !look) return setTimeout(decode, 0);
-  Module["boingyRasterRead"](name, function (kept) {
-    if (!kept) return decode();
-    var hand = function () {
-      var at = _malloc(kept.pixels.length);
-      if (!at) return decode();
-      HEAPU8.set(kept.pixels, at);
-      done(ticket, at, kept.width, kept.height, 0, 1, kept.sumLow, kept.sumHigh);
-    };
-    if (large(kept.pixels.length)) idle(hand);
-    else hand();
-  });
+  setTimeout(name && look ? read : decode, 0);
 })
 // clang-format on
 
