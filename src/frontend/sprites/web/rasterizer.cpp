@@ -28,8 +28,8 @@ namespace {
 
 // The name the page's raster cache gives the browser's rasters: the way they are made (the browser
 // draws the image into a canvas, its bytes are put in ARGB8888's order, then the clear pixels take
-// their neighbours' colour). A change to
-// that way changes the name, and the rasters of the old way are no longer read.
+// their neighbours' colour). A change to that way changes the name, and the rasters of the old way
+// are no longer read.
 constexpr std::string_view kBrowserDecoder = "canvas-argb1";
 
 // Asks the browser for job `ticket`; it answers through boingy_raster_done. An SVG is fitted into
