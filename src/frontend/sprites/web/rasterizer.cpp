@@ -220,8 +220,7 @@ std::string key_of(const RasterJob& job) {
   std::string problem;
   const std::optional<SpriteFile> file = read_sprite_file(job.path, problem);
   if (!file || !file->svg) return {};
-  return RasterCache::key(RasterCache::content_hash(file->bytes), side_asked(job.width), side_asked(job.height),
-                          kBrowserDecoder);
+  return RasterCache::key(RasterCache::content_hash(file->bytes), side_asked(job.width), side_asked(job.height), kBrowserDecoder);
 }
 
 // Whether a raster of `width` x `height` is one the browser makes for `asked_width` x `asked_height`:
@@ -232,8 +231,8 @@ bool fits_asked(int width, int height, int asked_width, int asked_height) {
 }
 
 std::uint64_t checksum(const unsigned char* pixels, int width, int height) {
-  return RasterCache::content_hash(
-      std::string_view(reinterpret_cast<const char*>(pixels), 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
+  return RasterCache::content_hash(std::string_view(reinterpret_cast<const char*>(pixels),
+                                                    4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
 }
 
 void decode(unsigned ticket, const UnderWay& u, bool look) {
