@@ -83,6 +83,9 @@ Module['boingyRasterRead'] = function (key, then) {
   }).catch(function () { return null; }).then(then);
 };
 
+// Whether a raster given to boingyRasterKeep may be kept: not once the storage has refused one.
+Module['boingyRasterTakes'] = function () { return !boingyRastersRefused; };
+
 // Keeps `pixels` (width x height, 4 bytes each, copied at once) for `key`, in place of what is kept
 // there, within `mostBytes` of entries in all.
 Module['boingyRasterKeep'] = function (key, pixels, width, height, sumLow, sumHigh, mostBytes) {

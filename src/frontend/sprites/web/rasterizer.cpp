@@ -124,6 +124,11 @@ EM_JS(void, start_decode, (unsigned ticket, const char* path, int width, int hei
 })
 // clang-format on
 
+// Whether the page's raster cache still takes rasters: not once the storage has refused one.
+// clang-format off
+EM_JS(int, raster_cache_takes, (), { return Module["boingyRasterTakes"]() ? 1 : 0; })
+// clang-format on
+
 // Keeps the finished pixels of `key` in the page's raster cache, with their checksum, within
 // `most_bytes` in all; the cache takes a copy at once (the pixels stay the game's), and keeps it if
 // it can.
@@ -335,7 +340,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boingy_raster_done(unsigned ticket, unsigne
       pixels = nullptr;
       if (kept == 0) {
         spread_colour_into_clear(*d.pixels);
-        if (!u.key.empty()) {
+        if (!u.key.empty() && raster_cache_takes() != 0) {
           const auto* p = static_cast<const unsigned char*>(d.pixels->pixels);
           const std::uint64_t sum = checksum(p, width, height);
           keep_raster(u.key.c_str(), p, width, height, static_cast<unsigned>(sum), static_cast<unsigned>(sum >> 32),
