@@ -6,6 +6,7 @@
 // - a second visit decodes none of them, and its title is sharp soon after its first frame;
 // - an entry damaged (its pixels changed, or cut short) is decoded again and replaced by the pixels
 //   the decode makes, while the others are still read;
+// - past 64 MiB of entries, those the visit did not use go, the oldest first;
 // - a storage that refuses the cache's writes costs only the cache: the sprites are made, no error
 //   shows.
 // Ends with the line "N passed, N failed"; exits 1 when any check failed.
@@ -145,6 +146,33 @@ async function main() {
     check(third.decodes === 2 && replaced && await sharp(page),
       'an entry damaged (its pixels changed, or cut short) is decoded again and replaced, the others read',
       `${third.decodes} decoded; ${replaced ? 'both replaced' : 'not replaced'}`);
+
+    // ---- past the bound, the entries the visit did not use go, the oldest first ----
+    // Three old entries of 24 MiB each, written from a file of the site's that is not the game.
+    page = await fresh();
+    await page.goto(`${url}manifest.webmanifest`);
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('boingy-rasters', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('rasters', { keyPath: 'key' });
+      open.onsuccess = () => {
+        const transaction = open.result.transaction('rasters', 'readwrite');
+        for (const kept of [1, 2, 3]) {
+          transaction.objectStore('rasters').put({ key: `old-${kept}`, width: 3072, height: 2048, sumLow: 0, sumHigh: 0, kept,
+            pixels: new Blob([new Uint8Array(24 << 20)]) });
+        }
+        transaction.oncomplete = () => {
+          open.result.close();
+          resolve();
+        };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    }));
+    const bounded = await visit(page, url, 20000);
+    const left = Object.keys(bounded.kept);
+    const bytes = Object.values(bounded.kept).reduce((sum, e) => sum + e.size, 0);
+    check(!left.includes('old-1') && !left.includes('old-2') && left.includes('old-3') && left.length === names.length + 1 &&
+      bytes <= 64 << 20, 'past 64 MiB of entries the oldest the visit did not use go, and what it made stays',
+    `${left.filter((k) => k.startsWith('old-')).join(', ')} left of the old ones, ${left.length - 1} others, ${(bytes / 1048576).toFixed(1)} MiB`);
 
     // ---- a storage that refuses the cache's writes: the sprites are made all the same ----
     page = await fresh(() => {
