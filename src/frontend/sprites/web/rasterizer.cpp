@@ -151,9 +151,9 @@ void rgba_to_argb(unsigned char* pixels, int width, int height) {
   }
 }
 
-// A transparent pixel takes the colour of its visible neighbours (whatever the order of the colour
-// bytes: the alpha is the fourth), so that the texture scaled by the
-// GPU does not darken an edge with the black of its see-through pixels.
+// A transparent pixel takes the colour of its visible neighbours, so that the texture scaled by the
+// GPU does not darken an edge with the black of its see-through pixels. The colour's bytes may be in
+// either order: the alpha is the fourth.
 void spread_colour_into_clear(SDL_Surface& s) {
   const int w = s.w;
   const int h = s.h;
