@@ -250,10 +250,13 @@ std::uint64_t RasterCache::content_hash(std::string_view svg) {
 }
 
 std::string RasterCache::key(std::uint64_t content, int width, int height) {
-  char name[96];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d-%s.raster", static_cast<unsigned long long>(content), width, height,
-                decoder_version().c_str());
-  return name;
+  return key(content, width, height, decoder_version());
+}
+
+std::string RasterCache::key(std::uint64_t content, int width, int height, std::string_view decoder) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%016llx-%dx%d-", static_cast<unsigned long long>(content), width, height);
+  return std::string(name).append(decoder).append(".raster");
 }
 
 bool RasterCache::has(const std::string& key) const {

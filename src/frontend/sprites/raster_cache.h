@@ -46,9 +46,12 @@ class RasterCache {
   // `key` was used by this run (read or written by a worker for it): the trim leaves it.
   void note_used(const std::string& key) { used_.insert(key); }
 
-  // A hash of an SVG's bytes, and the name of the entry for that SVG rasterized at `width` x `height`.
+  // A hash of an SVG's bytes (or of any bytes: a raster's checksum), and the name of the entry for
+  // that SVG rasterized at `width` x `height` by `decoder` (this build's SDL_image unless named: the
+  // browser's raster cache names its own).
   static std::uint64_t content_hash(std::string_view svg);
   static std::string key(std::uint64_t content, int width, int height);
+  static std::string key(std::uint64_t content, int width, int height, std::string_view decoder);
   // Whether there is an entry (not yet checked for damage) for `key`.
   bool has(const std::string& key) const;
   // The pixels kept for `key`, or null when there is no sound entry.

@@ -21,7 +21,8 @@ struct RasterJob {
   int height = 0;
 };
 
-// A job's end: its pixels (RGBA32, not premultiplied), or why there are none.
+// A job's end: its pixels (not premultiplied; RGBA32 from the desktop's workers, ARGB8888 from the
+// browser), or why there are none.
 struct RasterDone {
   std::size_t sprite = 0;
   int width = 0;  // as asked
@@ -36,7 +37,7 @@ struct RasterDone {
 // rasterizer) decode the files with SDL_image: a hostile file that would spin or take gigabytes in
 // the decoder is stopped by the limits in sprite_budget.h, and its sprite reported as failed,
 // while the game goes on and still hears SIGTERM. In the browser the browser's own image decoder
-// makes them, between frames.
+// makes them, between frames, and the page keeps them in IndexedDB for the next visit.
 class Rasterizer {
  public:
   // `kept_in`: the raster cache's folder, where the desktop's workers look for a raster before they
