@@ -422,7 +422,8 @@ async function twoTabs(browser, url, problems, coins) {
     const r = document.querySelector('#elsewhere button').getBoundingClientRect();
     return [r.x, r.y, r.width, r.height];
   });
-  await first.touchscreen.tap(...centre(back));
+  // That "Play here" reloads the tab: the page before it still has its first frame drawn.
+  await Promise.all([first.waitForNavigation({ waitUntil: 'load', timeout: 20000 }).catch(() => null), first.touchscreen.tap(...centre(back))]);
   const again = await until('the first tab again', () => quietly(first, () => window.boingyFirstFrameMs !== undefined).catch(() => false), 10000);
   seen = again && await probe(first, []);
   const toldSecond = await until('the second tab told', () => shownText(second, 'elsewhere'), 3000);
