@@ -158,6 +158,43 @@ TEST(PrefStore, ValuesSurviveCloseAndReopen) {
   EXPECT_EQ(raw_values(backup.get()).size(), saved.size());
 }
 
+// A start that leaves the backup for later keeps the last good one until write_backup(), which
+// copies the store as it stands then, once; a game that quits first still leaves one at close.
+TEST(PrefStore, ABackupLeftForLaterIsWrittenOnceWhenAskedOrAtClose) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  const fs::path bak = path.string() + ".bak";
+  const auto backed_up_coins = [&] { return raw_values(raw_open(bak).get()).at("coins"); };
+  const auto save_coins = [](PrefStore& store, std::int32_t coins) {
+    store.set_int("coins", coins);
+    EXPECT_TRUE(store.commit());
+  };
+  Reports reports;
+  save_coins(*PrefStore::open(path, reports.sink()), 1);
+  PrefStore::open(path, reports.sink());  // an open that backs up at once
+  ASSERT_EQ(backed_up_coins(), "1");
+
+  StoreOptions later;
+  later.backup_later = true;
+  {
+    auto store = PrefStore::open(path, reports.sink(), later);
+    EXPECT_TRUE(store->backup_owed());
+    save_coins(*store, 2);
+    EXPECT_EQ(backed_up_coins(), "1");
+    store->write_backup();
+    EXPECT_FALSE(store->backup_owed());
+    EXPECT_EQ(backed_up_coins(), "2");
+    save_coins(*store, 3);
+    store->write_backup();
+    EXPECT_EQ(backed_up_coins(), "2");
+  }
+  EXPECT_EQ(backed_up_coins(), "2");
+  save_coins(*PrefStore::open(path, reports.sink(), later), 4);
+  EXPECT_EQ(backed_up_coins(), "4");
+  EXPECT_EQ(files_starting(dir.path(), "progress.db.bak.new"), std::vector<fs::path>{});
+  EXPECT_EQ(reports.all(), "");
+}
+
 TEST(PrefStore, WritesReachTheFileOnlyOnCommit) {
   TempDir dir;
   const fs::path path = dir.path() / "progress.db";

@@ -1,6 +1,10 @@
 #include "frontend/session.h"
 
+#include <malloc.h>
+
+#include <future>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -106,21 +110,41 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
   try {
     if (options.settings) s.settings_ = load_settings(*options.settings);
     const fs::path store_path = options.store ? *options.store : default_store_path();
+    const fs::path scene_path = options.scene ? *options.scene : default_scene();
     try {
-      s.store_ = PrefStore::open(store_path, to_log, options.store_options);
+      StoreOptions store_options = options.store_options;
+      // The backup of a good open waits until the first frame is on the screen (frame()).
+      store_options.backup_later = true;
+      s.store_ = PrefStore::open(store_path, to_log, std::move(store_options));
     } catch (const StoreError& e) {
       std::cerr << "boingy play: the progress store " << store_path.string() << " cannot be opened: " << e.what() << '\n';
       exit_code = 1;
       return nullptr;
     }
     s.browser_ = std::make_unique<SystemBrowser>(to_log);
-    const fs::path scene_path = options.scene ? *options.scene : default_scene();
-    s.scene_ = load_scene(scene_path, registry, Platform{*s.store_, s.calendar_, *s.browser_, s.settings_}, s.log_);
-    std::vector<Problem> problems;
-    ViewButtons buttons = resolve_view_buttons(*s.scene_, problems);
-    if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
-
-    s.sdl_ = std::make_unique<SdlSession>();
+    ViewButtons buttons;
+    const auto read_scene = [&] {
+      s.scene_ = load_scene(scene_path, registry, Platform{*s.store_, s.calendar_, *s.browser_, s.settings_}, s.log_);
+      std::vector<Problem> problems;
+      buttons = resolve_view_buttons(*s.scene_, problems);
+      if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
+    };
+    // The scene needs nothing of SDL, and SDL's start (the display's connection) takes about as
+    // long: with `read_beside_sdl` the scene is read on a thread of its own meanwhile. What the
+    // reading throws is thrown here by get(), before anything of SDL is looked at.
+    if (options.read_beside_sdl) {
+      std::future<void> reading = std::async(std::launch::async, [&] {
+        read_scene();
+        // The scene file's tree was freed in this thread's own heap, which the main thread never
+        // draws on: handed back, it does not stay in the peak beside the window's.
+        malloc_trim(0);
+      });
+      s.sdl_ = std::make_unique<SdlSession>();
+      reading.get();
+    } else {
+      read_scene();
+    }
+    if (!s.sdl_) s.sdl_ = std::make_unique<SdlSession>();
     if (!s.sdl_->problem().empty()) {
       std::cerr << "boingy play: " << s.sdl_->problem() << '\n';
       exit_code = 1;
@@ -140,6 +164,7 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
     s.fonts_ = std::make_unique<FontLibrary>();
     s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
+    s.devices_later_ = options.devices_later;
     if (!options.devices_later) s.start_devices();
   } catch (const FileError& e) {
     std::cerr << e.what() << '\n';

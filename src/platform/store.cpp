@@ -479,7 +479,7 @@ void restore(const fs::path& backup, const fs::path& path) {
 // Writes a checked copy of the open store to `backup` through a temporary name. The copy is left
 // in rollback-journal mode so that it can be read, and copied, as one self-contained file: a copy
 // of a store in WAL mode is switched back; one of a store in that mode already is so as it is.
-void write_backup(sqlite3* db, const fs::path& backup, bool rollback_mode) {
+void copy_to_backup(sqlite3* db, const fs::path& backup, bool rollback_mode) {
   TemporaryFile temporary(backup);
   {
     Db copy = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -638,17 +638,15 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     throw StoreError(path.string() + ": " + e.what() + (trouble.empty() ? "" : " (after: " + trouble + ")"));
   }
 
-  if (may_change) {
-    try {
-      write_backup(opened.db.get(), backup, !opened.read_only && options.journal != StoreJournal::Wal);
-    } catch (const std::exception& e) {
-      if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
-    }
-  }
-
   std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(file_lock), std::move(opened.db),
                                                  std::move(report), std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
+  // A store that can only be read is copied too where the folder may change, but a failure then
+  // is not told: nothing of this launch can be saved anyway.
+  store->backup_owed_ = may_change;
+  store->backup_quietly_ = opened.read_only;
+  store->backup_in_rollback_mode_ = !opened.read_only && options.journal != StoreJournal::Wal;
+  if (!options.backup_later) store->write_backup();
   return store;
 }
 
@@ -666,6 +664,17 @@ PrefStore::~PrefStore() {
     if (auto lost = close()) report_(*lost);
   } catch (...) {
     // A destructor must not throw; the failure has been reported where it could be.
+  }
+}
+
+void PrefStore::write_backup() {
+  if (!backup_owed_ || !db_) return;
+  backup_owed_ = false;
+  const fs::path backup = with_suffix(path_, ".bak");
+  try {
+    copy_to_backup(db_.get(), backup, backup_in_rollback_mode_);
+  } catch (const std::exception& e) {
+    if (!backup_quietly_) report_(path_.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
   }
 }
 
@@ -689,6 +698,8 @@ std::optional<std::string> PrefStore::close(std::chrono::milliseconds wait) {
            (n == 1 ? " value was not written and is lost (" : " values were not written and are lost (") + keys +
            "); the last try failed: " + *failure;
   }
+  // Still owed when the game quit before it had time for it: of the store as it is left.
+  write_backup();
   upsert_.reset();
   db_.reset();
   file_lock_ = FileLock();
@@ -714,6 +725,9 @@ void PrefStore::swap(PrefStore& other) noexcept {
   swap(values_, other.values_);
   swap(pending_, other.pending_);
   swap(last_failure_, other.last_failure_);
+  swap(backup_owed_, other.backup_owed_);
+  swap(backup_quietly_, other.backup_quietly_);
+  swap(backup_in_rollback_mode_, other.backup_in_rollback_mode_);
 }
 
 bool PrefStore::holds_file(const fs::path& other) const {

@@ -48,6 +48,9 @@ struct StoreOptions {
   StoreJournal journal = StoreJournal::Wal;
   // Called after each commit that wrote something, close()'s last one included.
   std::function<void()> after_commit;
+  // The backup of a good open left to write_backup() (close() writes it if nobody did), for a
+  // start that must not wait for it: the copy is synced to the disk twice.
+  bool backup_later = false;
 };
 
 // Another running game holds the store: it is never opened twice at once.
@@ -64,7 +67,8 @@ class StoreInUse : public StoreError {
 // At open the file is checked (PRAGMA integrity_check, the table's shape, every value a 32-bit
 // integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
 // made at the last good open is restored (or a fresh store is begun when there is none), and the
-// reporter is told. After every good open a fresh backup is written beside the store.
+// reporter is told. After every good open a fresh backup is written beside the store, at once or,
+// with StoreOptions::backup_later, by write_backup(); until then the last one stays as it was.
 //
 // One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
 // renames anything, and one on the store file itself (the same under every hard link's name), and
@@ -112,6 +116,12 @@ class PrefStore final : public Store {
   static constexpr std::chrono::milliseconds kQuitWait{3000};
   std::optional<std::string> close(std::chrono::milliseconds wait = kQuitWait);
 
+  // Writes the backup that StoreOptions::backup_later left owed, of the store as it now stands,
+  // and reports a failure; does nothing when none is owed (once written; a store whose folder
+  // cannot be changed owes none).
+  void write_backup();
+  bool backup_owed() const { return backup_owed_; }
+
   const std::filesystem::path& path() const { return path_; }
   // Whether `path`, by whatever name, is the store file or one of the files the store keeps
   // beside it (its journals, backup and lock): a file nothing else may write over.
@@ -141,6 +151,10 @@ class PrefStore final : public Store {
   std::map<std::string_view, std::int32_t> pending_;
   // The last failed commit's reason, so that a failure repeating every frame is reported once.
   std::string last_failure_;
+  // The backup of this open, not yet written (StoreOptions::backup_later), and how it is made.
+  bool backup_owed_ = false;
+  bool backup_quietly_ = false;  // a store only read: its backup's failure is not told
+  bool backup_in_rollback_mode_ = false;
 };
 
 // $XDG_DATA_HOME/boingy/progress.db, or ~/.local/share/boingy/progress.db when XDG_DATA_HOME is
