@@ -19,11 +19,22 @@ constexpr int kMaxDepth = 100;
 // Coordinates and sizes beyond the physics' world are refused, as written and as composed.
 constexpr double kMaxCoordinate = kWorldLimit;
 
+// An object read, for the passes after the tree is made. Its place in the file is composed from
+// its parent's only when a problem is reported there.
 struct PendingObject {
   Object* object;
   const json* node;
-  std::string place;
+  std::size_t parent;  // in the loader's pending_, kTopLevel for one of "objects"
+  std::size_t index;   // in its parent's "children", or in "objects"
 };
+constexpr std::size_t kTopLevel = static_cast<std::size_t>(-1);
+
+// `relative`, a place inside the value at `base` ("look.size[0]", "[2]", or "" for that value),
+// as a place in the file.
+std::string placed(const std::string& base, const std::string& relative) {
+  if (relative.empty()) return base;
+  return relative.front() == '[' ? base + relative : json_key(base, relative);
+}
 
 class Loader {
  public:
@@ -54,13 +65,22 @@ class Loader {
       problem("objects", std::string("expected an array of objects, found ") + json_kind(*objects));
       return;
     }
-    for (std::size_t i = 0; i < objects->size(); ++i) add_object((*objects)[i], json_index("objects", i), nullptr, 0);
+    for (std::size_t i = 0; i < objects->size(); ++i) add_object((*objects)[i], kTopLevel, i, nullptr, 0);
     // Composed before any body is made: Box2D must never see a world value out of range.
-    for (const PendingObject& p : pending_) check_world(p);
+    for (std::size_t i = 0; i < pending_.size(); ++i) check_world(i);
     // Bodies before components, whose body fields refer to them; buttons after, since they name
-    // components of objects anywhere in the file.
-    for (const PendingObject& p : pending_) read_physics(*p.node, p.place, *p.object);
-    for (const PendingObject& p : pending_) read_components(p);
+    // components of objects anywhere in the file. Each object's readers are given places inside
+    // it, which are placed in the file only for the problems they find.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const Mark mark = marked();
+      read_physics(*pending_[i].node, "", *pending_[i].object);
+      place_since(mark, i);
+    }
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const Mark mark = marked();
+      read_components(pending_[i]);
+      place_since(mark, i);
+    }
     bind_buttons();
     // The feedback names buttons, so it is read once they are bound.
     if (feedback_ != nullptr) read_feedback(*feedback_, "feedback");
@@ -68,6 +88,27 @@ class Loader {
 
  private:
   void problem(std::string place, std::string reason) { problems.push_back({std::move(place), std::move(reason)}); }
+
+  // How many problems and warnings there were, to place those found after it.
+  struct Mark {
+    std::size_t problems, warnings;
+  };
+  Mark marked() const { return {problems.size(), warnings.size()}; }
+
+  // The place in the file of the object pending_[i], or of the `index`th child of pending_[parent].
+  std::string place_of(std::size_t i) const { return child_place(pending_[i].parent, pending_[i].index); }
+  std::string child_place(std::size_t parent, std::size_t index) const {
+    return parent == kTopLevel ? json_index("objects", index) : json_index(json_key(place_of(parent), "children"), index);
+  }
+
+  // The problems and warnings since `mark`, found with places inside the object pending_[i],
+  // placed in the file.
+  void place_since(Mark mark, std::size_t i) {
+    if (problems.size() == mark.problems && warnings.size() == mark.warnings) return;
+    const std::string base = place_of(i);
+    for (std::size_t k = mark.problems; k < problems.size(); ++k) problems[k].place = placed(base, problems[k].place);
+    for (std::size_t k = mark.warnings; k < warnings.size(); ++k) warnings[k].place = placed(base, warnings[k].place);
+  }
 
   std::optional<double> number(const json& v, const std::string& place, double limit = kMaxCoordinate) {
     if (!v.is_number()) {
@@ -124,20 +165,23 @@ class Loader {
     return s;
   }
 
-  void add_object(const json& node, const std::string& place, Object* parent, int depth) {
+  // Reads the `index`th child of pending_[parent_index] (or of "objects"), and its children.
+  void add_object(const json& node, std::size_t parent_index, std::size_t index, Object* parent, int depth) {
     if (!node.is_object()) {
-      problem(place, std::string("expected an object, found ") + json_kind(node));
+      problem(child_place(parent_index, index), std::string("expected an object, found ") + json_kind(node));
       return;
     }
     if (depth > kMaxDepth) {
-      problem(place, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+      problem(child_place(parent_index, index), "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
       return;
     }
-    static const char* const kKeys[] = {"name",     "id",   "shown", "position", "scale",   "tag",  "children",  "body",
-                                        "collider", "text", "input", "button",   "forward", "look", "components"};
+    // The object's own keys are read with places inside it: "" is the object itself.
+    const Mark mark = marked();
+    const std::string place;
+    static constexpr std::string_view kKeys[] = {"name",     "id",   "shown", "position", "scale",   "tag",  "children",  "body",
+                                                 "collider", "text", "input", "button",   "forward", "look", "components"};
     for (const auto& [key, value] : node.items()) {
-      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&name = key](const char* k) { return name == k; }) ==
-          std::end(kKeys)) {
+      if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
         problem(json_key(place, key),
                 "unknown key; an object has name, id, shown, position, scale, tag, children, "
                 "body, collider, text, input, button, forward, look, components");
@@ -191,26 +235,37 @@ class Loader {
     }
     read_forwards(node, place, object);
     if (auto it = node.find("look"); it != node.end()) {
-      if (auto look = read_look(*it, json_key(place, "look"), sprites_, problems)) {
+      if (auto look = read_look(*it, "look", sprites_, problems)) {
         if (look->anchor && !look->screen && !in_screen_space(parent)) {
-          problem(json_key(json_key(place, "look"), "anchor"),
+          problem("look.anchor",
                   "an anchor places an object on the screen, and this one is drawn in the world: give its look, or "
                   "an ancestor's, \"screen\": true");
         }
+        // Its "while" keeps its place for the problems of resolving it, once the file is read.
+        if (look->condition) place_condition(*look->condition, child_place(parent_index, index));
         scene_.set_look(object, std::move(*look));
       }
     }
-    pending_.push_back({&object, &node, place});
+    const std::size_t self = pending_.size();
+    pending_.push_back({&object, &node, parent_index, index});
 
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) {
         problem(json_key(place, "children"), std::string("expected an array of objects, found ") + json_kind(*it));
+        place_since(mark, self);
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          add_object((*it)[i], json_index(json_key(place, "children"), i), &object, depth + 1);
-        }
+        place_since(mark, self);
+        for (std::size_t i = 0; i < it->size(); ++i) add_object((*it)[i], self, i, &object, depth + 1);
       }
+    } else {
+      place_since(mark, self);
     }
+  }
+
+  static void place_condition(DrawCondition& condition, const std::string& base) {
+    condition.place = placed(base, condition.place);
+    for (DrawCondition& c : condition.all) place_condition(c, base);
+    for (DrawCondition& c : condition.any) place_condition(c, base);
   }
 
   // Whether `object` (or an ancestor) is drawn on the screen, as the front end's draw list reads it.
@@ -255,38 +310,45 @@ class Loader {
     object.set_label(std::move(label));
   }
 
+  // Places inside the object.
   void read_components(const PendingObject& p) {
     const json& node = *p.node;
     if (auto it = node.find("components"); it != node.end()) {
       if (!it->is_array()) {
-        problem(json_key(p.place, "components"), std::string("expected an array, found ") + json_kind(*it));
+        problem("components", std::string("expected an array, found ") + json_kind(*it));
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          read_component((*it)[i], json_index(json_key(p.place, "components"), i), *p.object);
-        }
+        for (std::size_t i = 0; i < it->size(); ++i) read_component((*it)[i], json_index("components", i), *p.object);
       }
     }
   }
 
   void bind_buttons() {
-    for (const PendingObject& p : pending_) {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const PendingObject& p = pending_[i];
       auto it = p.node->find("button");
       if (it == p.node->end()) continue;
-      const std::string at = json_key(p.place, "button");
-      if (it->is_string()) {
-        bind(*p.object, it->get<std::string>(), at);
-      } else if (it->is_array()) {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          if ((*it)[i].is_string()) bind(*p.object, (*it)[i].get<std::string>(), json_index(at, i));
-          else problem(json_index(at, i), std::string("expected \"REF.Component.Operation\", found ") + json_kind((*it)[i]));
-        }
-      } else {
-        problem(at, std::string("expected \"REF.Component.Operation\" or an array of them, found ") + json_kind(*it));
-      }
+      const Mark mark = marked();
+      bind_button_of(p, *it);
+      place_since(mark, i);
     }
   }
 
  private:
+  // Places inside the object.
+  void bind_button_of(const PendingObject& p, const json& button) {
+    const std::string at = "button";
+    if (button.is_string()) {
+      bind(*p.object, button.get<std::string>(), at);
+    } else if (button.is_array()) {
+      for (std::size_t i = 0; i < button.size(); ++i) {
+        if (button[i].is_string()) bind(*p.object, button[i].get<std::string>(), json_index(at, i));
+        else problem(json_index(at, i), std::string("expected \"REF.Component.Operation\", found ") + json_kind(button[i]));
+      }
+    } else {
+      problem(at, std::string("expected \"REF.Component.Operation\" or an array of them, found ") + json_kind(button));
+    }
+  }
+
   void bind(Object& object, const std::string& text, const std::string& place) {
     const std::size_t last = text.rfind('.');
     const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : text.rfind('.', last - 1);
@@ -431,7 +493,8 @@ class Loader {
 
   // World values multiply down the tree: each level's numbers may be in range and their product
   // not. Only the outermost object out of range is reported; its descendants follow from it.
-  void check_world(const PendingObject& p) {
+  void check_world(std::size_t i) {
+    const PendingObject& p = pending_[i];
     const Object* parent = p.object->parent();
     if (parent != nullptr && outside_world_.contains(parent)) {
       outside_world_.insert(p.object);
@@ -442,7 +505,7 @@ class Loader {
     const bool scale_ok = within_world(scale);
     if (scale_ok && within_world(position)) return;
     outside_world_.insert(p.object);
-    problem(p.place, std::string("the world ") + (scale_ok ? "position" : "scale") + " of \"" + p.object->label_name() +
+    problem(place_of(i), std::string("the world ") + (scale_ok ? "position" : "scale") + " of \"" + p.object->label_name() +
                          "\" is " + vector_text(scale_ok ? position : scale) + world_range());
   }
 
