@@ -302,7 +302,7 @@ std::optional<Look> read_look(const json& value, const std::string& place, Sprit
   for (const auto& [key, v] : value.items()) {
     const std::string at = json_key(place, key);
     if (key == "sprite") {
-      if (auto p = r.sprite(v, at, sprites)) look.sprite = *p;
+      if (auto p = r.sprite(v, at, sprites)) look.sprite = std::move(*p);
     } else if (key == "color") {
       if (auto c = r.color(v, at)) look.color = *c;
       colored = true;

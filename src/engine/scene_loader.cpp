@@ -23,10 +23,37 @@ constexpr double kMaxCoordinate = kWorldLimit;
 // its parent's only when a problem is reported there.
 struct PendingObject {
   Object* object;
-  const json* node;
   std::size_t parent;  // in the loader's pending_, kTopLevel for one of "objects"
   std::size_t index;   // in its parent's "children", or in "objects"
+  // Its values of the keys that the later passes read, null where absent.
+  const json* body;
+  const json* collider;
+  const json* components;
+  const json* button;
 };
+
+// The keys an object may have, in the order the messages list them.
+enum ObjectKey {
+  kName,
+  kId,
+  kShown,
+  kPosition,
+  kScale,
+  kTag,
+  kChildren,
+  kBody,
+  kCollider,
+  kText,
+  kInput,
+  kButton,
+  kForward,
+  kLook,
+  kComponents,
+  kObjectKeys
+};
+constexpr std::string_view kObjectKeyNames[kObjectKeys] = {"name",  "id",       "shown",   "position", "scale",
+                                                           "tag",   "children", "body",    "collider", "text",
+                                                           "input", "button",   "forward", "look",     "components"};
 constexpr std::size_t kTopLevel = static_cast<std::size_t>(-1);
 
 // `relative`, a place inside the value at `base` ("look.size[0]", "[2]", or "" for that value),
@@ -73,7 +100,7 @@ class Loader {
     // it, which are placed in the file only for the problems they find.
     for (std::size_t i = 0; i < pending_.size(); ++i) {
       const Mark mark = marked();
-      read_physics(*pending_[i].node, "", *pending_[i].object);
+      read_physics(pending_[i], *pending_[i].object);
       place_since(mark, i);
     }
     for (std::size_t i = 0; i < pending_.size(); ++i) {
@@ -178,54 +205,59 @@ class Loader {
     // The object's own keys are read with places inside it: "" is the object itself.
     const Mark mark = marked();
     const std::string place;
-    static constexpr std::string_view kKeys[] = {"name",     "id",   "shown", "position", "scale",   "tag",  "children",  "body",
-                                                 "collider", "text", "input", "button",   "forward", "look", "components"};
+    // One walk over the keys finds each one's value: looking each up by name costs more.
+    const json* keys[kObjectKeys] = {};
     for (const auto& [key, value] : node.items()) {
-      if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      const std::string_view* known = std::find(std::begin(kObjectKeyNames), std::end(kObjectKeyNames), key);
+      if (known != std::end(kObjectKeyNames)) {
+        keys[known - std::begin(kObjectKeyNames)] = &value;
+      } else {
         problem(json_key(place, key),
                 "unknown key; an object has name, id, shown, position, scale, tag, children, "
                 "body, collider, text, input, button, forward, look, components");
       }
     }
     std::string name = "?";
-    if (auto it = node.find("name"); it == node.end()) {
+    if (const json* it = keys[kName]; it == nullptr) {
       problem(place, "the key \"name\" is required");
     } else if (auto n = plain_name(*it, json_key(place, "name"))) {
-      name = *n;
+      name = std::move(*n);
     }
     std::string id;
-    if (auto it = node.find("id"); it != node.end()) {
+    Object** id_entry = nullptr;
+    if (const json* it = keys[kId]) {
       if (auto n = plain_name(*it, json_key(place, "id"))) {
-        id = *n;
-        if (!ids_.emplace(id, nullptr).second) problem(json_key(place, "id"), "the id \"" + id + "\" is used twice");
+        id = std::move(*n);
+        auto [entry, fresh] = ids_.try_emplace(id, nullptr);
+        if (!fresh) problem(json_key(place, "id"), "the id \"" + id + "\" is used twice");
+        id_entry = &entry->second;
       }
     }
-    Object& object = scene_.add_object(name, id, parent);
-    if (!id.empty()) ids_[id] = &object;
-    auto& named = names_[name];
-    named.push_back(&object);
+    Object& object = scene_.add_object(name, std::move(id), parent);
+    if (id_entry != nullptr) *id_entry = &object;
+    names_[object.name()].push_back(&object);
 
     Vec3 position{}, scale{1, 1, 1};
-    if (auto it = node.find("position"); it != node.end()) {
+    if (const json* it = keys[kPosition]) {
       if (auto v = vector(*it, json_key(place, "position"), 2, 3)) position = *v;
     }
-    if (auto it = node.find("scale"); it != node.end()) {
+    if (const json* it = keys[kScale]) {
       if (auto v = vector(*it, json_key(place, "scale"), 2, 3)) {
         scale = *v;
         if (it->size() == 2) scale.z = 1;
       }
     }
     object.set_local(position, scale);
-    if (auto it = node.find("shown"); it != node.end()) {
+    if (const json* it = keys[kShown]) {
       if (it->is_boolean()) object.set_own_flag(it->get<bool>());
       else problem(json_key(place, "shown"), std::string("expected a bool, found ") + json_kind(*it));
     }
-    if (auto it = node.find("tag"); it != node.end()) {
+    if (const json* it = keys[kTag]) {
       if (it->is_string()) object.set_tag(it->get<std::string>());
       else problem(json_key(place, "tag"), std::string("expected a string, found ") + json_kind(*it));
     }
-    read_text(node, place, object);
-    if (auto it = node.find("input"); it != node.end()) {
+    if (keys[kText] != nullptr) read_text(*keys[kText], object);
+    if (const json* it = keys[kInput]) {
       if (!it->is_boolean()) {
         problem(json_key(place, "input"), std::string("expected a bool, found ") + json_kind(*it));
       } else if (it->get<bool>()) {
@@ -233,8 +265,8 @@ class Loader {
         if (object.text_label() == nullptr) object.set_label(TextLabel{});
       }
     }
-    read_forwards(node, place, object);
-    if (auto it = node.find("look"); it != node.end()) {
+    if (keys[kForward] != nullptr) read_forwards(*keys[kForward], object);
+    if (const json* it = keys[kLook]) {
       if (auto look = read_look(*it, "look", sprites_, problems)) {
         if (look->anchor && !look->screen && !in_screen_space(parent)) {
           problem("look.anchor",
@@ -247,9 +279,9 @@ class Loader {
       }
     }
     const std::size_t self = pending_.size();
-    pending_.push_back({&object, &node, parent_index, index});
+    pending_.push_back({&object, parent_index, index, keys[kBody], keys[kCollider], keys[kComponents], keys[kButton]});
 
-    if (auto it = node.find("children"); it != node.end()) {
+    if (const json* it = keys[kChildren]) {
       if (!it->is_array()) {
         problem(json_key(place, "children"), std::string("expected an array of objects, found ") + json_kind(*it));
         place_since(mark, self);
@@ -277,11 +309,10 @@ class Loader {
   }
 
   // "forward": {"Bonus": "MainCamera"}: a message of that name reaching this object goes on to the
-  // shown object of that name.
-  void read_forwards(const json& node, const std::string& place, Object& object) {
-    auto it = node.find("forward");
-    if (it == node.end()) return;
-    const std::string at = json_key(place, "forward");
+  // shown object of that name. Places inside the object, as read_text's.
+  void read_forwards(const json& forward, Object& object) {
+    const json* it = &forward;
+    const std::string at = "forward";
     if (!it->is_object()) {
       problem(at, std::string("expected {\"Message\": \"ObjectName\"}, found ") + json_kind(*it));
       return;
@@ -291,10 +322,9 @@ class Loader {
     }
   }
 
-  void read_text(const json& node, const std::string& place, Object& object) {
-    auto it = node.find("text");
-    if (it == node.end()) return;
-    const std::string at = json_key(place, "text");
+  void read_text(const json& text, Object& object) {
+    const json* it = &text;
+    const std::string at = "text";
     if (!it->is_object()) {
       problem(at, std::string("expected {\"value\": string, \"font\": string}, found ") + json_kind(*it));
       return;
@@ -312,8 +342,7 @@ class Loader {
 
   // Places inside the object.
   void read_components(const PendingObject& p) {
-    const json& node = *p.node;
-    if (auto it = node.find("components"); it != node.end()) {
+    if (const json* it = p.components) {
       if (!it->is_array()) {
         problem("components", std::string("expected an array, found ") + json_kind(*it));
       } else {
@@ -325,10 +354,9 @@ class Loader {
   void bind_buttons() {
     for (std::size_t i = 0; i < pending_.size(); ++i) {
       const PendingObject& p = pending_[i];
-      auto it = p.node->find("button");
-      if (it == p.node->end()) continue;
+      if (p.button == nullptr) continue;
       const Mark mark = marked();
-      bind_button_of(p, *it);
+      bind_button_of(p, *p.button);
       place_since(mark, i);
     }
   }
@@ -506,7 +534,7 @@ class Loader {
     if (scale_ok && within_world(position)) return;
     outside_world_.insert(p.object);
     problem(place_of(i), std::string("the world ") + (scale_ok ? "position" : "scale") + " of \"" + p.object->label_name() +
-                         "\" is " + vector_text(scale_ok ? position : scale) + world_range());
+                             "\" is " + vector_text(scale_ok ? position : scale) + world_range());
   }
 
   static std::string limit_text() { return std::to_string(static_cast<long>(kWorldLimit)); }
@@ -525,15 +553,16 @@ class Loader {
     return out + "]";
   }
 
-  void read_physics(const json& node, const std::string& place, Object& object) {
+  // Places inside the object.
+  void read_physics(const PendingObject& p, Object& object) {
     std::optional<BodySpec> body;
     std::optional<ColliderSpec> collider;
-    if (auto it = node.find("body"); it != node.end()) body = read_body(*it, json_key(place, "body"));
-    if (auto it = node.find("collider"); it != node.end()) collider = read_collider(*it, json_key(place, "collider"));
+    if (p.body != nullptr) body = read_body(*p.body, "body");
+    if (p.collider != nullptr) collider = read_collider(*p.collider, "collider");
     if (collider && !outside_world_.contains(&object) && !collider_within_world(*collider, object.world_scale())) {
-      problem(json_key(place, "collider"), "scaled by the world scale " + vector_text(object.world_scale()) + " of \"" +
-                                               object.label_name() + "\", the collider's size, radius or offset is " +
-                                               "not finite or above " + limit_text() + " in the world");
+      problem("collider", "scaled by the world scale " + vector_text(object.world_scale()) + " of \"" + object.label_name() +
+                              "\", the collider's size, radius or offset is " + "not finite or above " + limit_text() +
+                              " in the world");
     }
     // An object out of range still gets its body, brought into range, so that the fields that
     // refer to it are checked too; the file is refused all the same.
