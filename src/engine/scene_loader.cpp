@@ -779,9 +779,10 @@ std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Regis
   if (loader.problems.empty()) {
     // The view names its camera, hero and buttons by reference, once every button is bound; a
     // look's "while" names an object or a component's field.
-    resolve_view_objects(*scene, loader.problems);
-    resolve_view_buttons(*scene, loader.problems);
-    resolve_look_conditions(*scene, loader.problems);
+    const RefFinder find = [&loader](const std::string& ref, std::string& reason) { return loader.resolve(ref, reason); };
+    resolve_view_objects(*scene, loader.problems, find);
+    resolve_view_buttons(*scene, loader.problems, find);
+    resolve_look_conditions(*scene, loader.problems, find);
   }
   if (!loader.problems.empty()) throw FileError(path.string(), std::move(loader.problems));
   scene->finish_loading();

@@ -29,9 +29,6 @@ struct PlayOptions {
   // Sprites' textures made only when the platform has time for them (Game::prepare_sprites: the
   // browser's idle time between frames), not in each frame's share.
   bool sprites_when_idle = false;
-  // The scene read on a thread of its own while SDL starts (PlaySession::open); the web, which
-  // has no threads, reads it first.
-  bool read_beside_sdl = true;
 };
 
 // `boingy play`: the game in a window until the player closes it. Returns the exit code: 0 closed,

@@ -1,10 +1,6 @@
 #include "frontend/session.h"
 
-#include <malloc.h>
-
-#include <future>
 #include <iostream>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +9,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/scene_loader.h"
+#include "frontend/side_by_side.h"
 #include "frontend/sprites/sprites.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
@@ -130,21 +127,9 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
       if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
     };
     // The scene needs nothing of SDL, and SDL's start (the display's connection) takes about as
-    // long: with `read_beside_sdl` the scene is read on a thread of its own meanwhile. What the
-    // reading throws is thrown here by get(), before anything of SDL is looked at.
-    if (options.read_beside_sdl) {
-      std::future<void> reading = std::async(std::launch::async, [&] {
-        read_scene();
-        // The scene file's tree was freed in this thread's own heap, which the main thread never
-        // draws on: handed back, it does not stay in the peak beside the window's.
-        malloc_trim(0);
-      });
-      s.sdl_ = std::make_unique<SdlSession>();
-      reading.get();
-    } else {
-      read_scene();
-    }
-    if (!s.sdl_) s.sdl_ = std::make_unique<SdlSession>();
+    // long: the scene is read meanwhile. What the reading throws stops the game before anything
+    // of SDL is looked at.
+    side_by_side(read_scene, [&] { s.sdl_ = std::make_unique<SdlSession>(); });
     if (!s.sdl_->problem().empty()) {
       std::cerr << "boingy play: " << s.sdl_->problem() << '\n';
       exit_code = 1;

@@ -218,7 +218,6 @@ int play(const PlayOptions& options, const Registry& registry) {
   // Sprites' textures made in the browser's idle time (web/pre.js calls boingy_idle): a frame keeps
   // to its own work.
   web.sprites_when_idle = true;
-  web.read_beside_sdl = false;
   int code = 0;
   std::unique_ptr<PlaySession> session = PlaySession::open(web, registry, code);
   if (!session) {
