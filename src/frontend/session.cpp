@@ -110,8 +110,9 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
     const fs::path scene_path = options.scene ? *options.scene : default_scene();
     try {
       StoreOptions store_options = options.store_options;
-      // The backup of a good open waits until the first frame is on the screen (frame()).
-      store_options.backup_later = true;
+      // The open's writing (the backup, or the making of a first store) waits until the first
+      // frame is on the screen (frame()).
+      store_options.finish_later = true;
       s.store_ = PrefStore::open(store_path, to_log, std::move(store_options));
     } catch (const StoreError& e) {
       std::cerr << "boingy play: the progress store " << store_path.string() << " cannot be opened: " << e.what() << '\n';

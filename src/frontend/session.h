@@ -50,10 +50,11 @@ class PlaySession {
   PlaySession& operator=(const PlaySession&) = delete;
 
   // Runs one frame; false once the player has closed the window (nothing was run then). After
-  // the first, the store's backup is written, unless start_devices_piece() is left to write it.
+  // the first, the store finishes its opening (PrefStore::finish_opening: its backup, or the
+  // making of a first store), unless start_devices_piece() is left to do it.
   bool frame() {
     if (!game_->frame()) return false;
-    if (!devices_later_) store_->write_backup();
+    if (!devices_later_) store_->finish_opening();
     return true;
   }
   const Window& window() const { return *window_; }
@@ -68,11 +69,11 @@ class PlaySession {
     }
   }
   // The same a piece at a time, for a browser, whose page a piece holds up while it lasts: the
-  // store's backup (which waits for the first frame), the sound's device, then each cue's
-  // samples, then the pads. True while there is more to do.
+  // end of the store's opening (which waits for the first frame), the sound's device, then each
+  // cue's samples, then the pads. True while there is more to do.
   bool start_devices_piece() {
-    if (devices_later_ && store_->backup_owed()) {
-      store_->write_backup();
+    if (devices_later_ && store_->opening_owed()) {
+      store_->finish_opening();
       return true;
     }
     if (!device_opened_) {

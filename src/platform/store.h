@@ -48,9 +48,10 @@ struct StoreOptions {
   StoreJournal journal = StoreJournal::Wal;
   // Called after each commit that wrote something, close()'s last one included.
   std::function<void()> after_commit;
-  // The backup of a good open left to write_backup() (close() writes it if nobody did), for a
-  // start that must not wait for it: the copy is synced to the disk twice.
-  bool backup_later = false;
+  // The writing that an open does left to finish_opening(), for a start that must not wait for it
+  // (each syncs the disk): the backup of a good open, and, where no store exists yet (nor a backup,
+  // nor anything else), the making of the empty one, which commit() and close() also do first.
+  bool finish_later = false;
 };
 
 // Another running game holds the store: it is never opened twice at once.
@@ -68,7 +69,7 @@ class StoreInUse : public StoreError {
 // integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
 // made at the last good open is restored (or a fresh store is begun when there is none), and the
 // reporter is told. After every good open a fresh backup is written beside the store, at once or,
-// with StoreOptions::backup_later, by write_backup(); until then the last one stays as it was.
+// with StoreOptions::finish_later, by finish_opening(); until then the last one stays as it was.
 //
 // One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
 // renames anything, and one on the store file itself (the same under every hard link's name), and
@@ -116,11 +117,12 @@ class PrefStore final : public Store {
   static constexpr std::chrono::milliseconds kQuitWait{3000};
   std::optional<std::string> close(std::chrono::milliseconds wait = kQuitWait);
 
-  // Writes the backup that StoreOptions::backup_later left owed, of the store as it now stands,
-  // and reports a failure; does nothing when none is owed (once written; a store whose folder
-  // cannot be changed owes none).
-  void write_backup();
-  bool backup_owed() const { return backup_owed_; }
+  // Does what StoreOptions::finish_later left owed: makes the store file that did not exist, then
+  // writes the backup of the store as it now stands. Reports a failure (what failed stays owed,
+  // to the next call); does nothing when nothing is owed (a store whose folder cannot be changed
+  // owes no backup).
+  void finish_opening();
+  bool opening_owed() const { return backup_owed_ || make_later_ != nullptr; }
 
   const std::filesystem::path& path() const { return path_; }
   // Whether `path`, by whatever name, is the store file or one of the files the store keeps
@@ -132,6 +134,8 @@ class PrefStore final : public Store {
             std::function<void()> after_commit);
   // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
   std::optional<std::string> write_pending();
+  // Makes the store that make_later_ owes: an empty one, opened as open() opens one. Throws.
+  void make_now();
   void swap(PrefStore& other) noexcept;
 
   // First, so released last, once the connection is closed. Closing the store file's descriptor
@@ -151,7 +155,10 @@ class PrefStore final : public Store {
   std::map<std::string_view, std::int32_t> pending_;
   // The last failed commit's reason, so that a failure repeating every frame is reported once.
   std::string last_failure_;
-  // The backup of this open, not yet written (StoreOptions::backup_later), and how it is made.
+  // Where no store existed (StoreOptions::finish_later): the journal of the one still to make.
+  // Null once it is made; a store moved from owes nothing.
+  std::unique_ptr<StoreJournal> make_later_;
+  // The backup of this open, not yet written (StoreOptions::finish_later), and how it is made.
   bool backup_owed_ = false;
   bool backup_quietly_ = false;  // a store only read: its backup's failure is not told
   bool backup_in_rollback_mode_ = false;
