@@ -158,6 +158,80 @@ TEST(PrefStore, ValuesSurviveCloseAndReopen) {
   EXPECT_EQ(raw_values(backup.get()).size(), saved.size());
 }
 
+// A start that leaves the backup for later keeps the last good one until finish_opening(), which
+// copies the store as it stands then, once; a game that quits first still leaves one at close.
+TEST(PrefStore, ABackupLeftForLaterIsWrittenOnceWhenAskedOrAtClose) {
+  TempDir dir;
+  const fs::path path = dir.path() / "progress.db";
+  const fs::path bak = path.string() + ".bak";
+  const auto backed_up_coins = [&] { return raw_values(raw_open(bak).get()).at("coins"); };
+  const auto save_coins = [](PrefStore& store, std::int32_t coins) {
+    store.set_int("coins", coins);
+    EXPECT_TRUE(store.commit());
+  };
+  Reports reports;
+  save_coins(*PrefStore::open(path, reports.sink()), 1);
+  PrefStore::open(path, reports.sink());  // an open that backs up at once
+  ASSERT_EQ(backed_up_coins(), "1");
+
+  StoreOptions later;
+  later.finish_later = true;
+  {
+    auto store = PrefStore::open(path, reports.sink(), later);
+    EXPECT_TRUE(store->opening_owed());
+    save_coins(*store, 2);
+    EXPECT_EQ(backed_up_coins(), "1");
+    store->finish_opening();
+    EXPECT_FALSE(store->opening_owed());
+    EXPECT_EQ(backed_up_coins(), "2");
+    save_coins(*store, 3);
+    store->finish_opening();
+    EXPECT_EQ(backed_up_coins(), "2");
+  }
+  EXPECT_EQ(backed_up_coins(), "2");
+  save_coins(*PrefStore::open(path, reports.sink(), later), 4);
+  EXPECT_EQ(backed_up_coins(), "4");
+  EXPECT_EQ(files_starting(dir.path(), "progress.db.bak.new"), std::vector<fs::path>{});
+  EXPECT_EQ(reports.all(), "");
+}
+
+// Where there is no store yet, a start that finishes later makes none until it is asked to, or a
+// commit has something to write, or the store closes; then it is the same store an open makes.
+TEST(PrefStore, AFirstStoreLeftForLaterIsMadeByTheFirstOfFinishCommitAndClose) {
+  enum class Then { finish, commit, close };
+  for (const Then then : {Then::finish, Then::commit, Then::close}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    TempDir dir;
+    const fs::path path = dir.path() / "progress.db";
+    Reports reports;
+    StoreOptions later;
+    later.finish_later = true;
+    {
+      auto store = PrefStore::open(path, reports.sink(), later);
+      EXPECT_FALSE(fs::exists(path));
+      EXPECT_TRUE(store->commit());  // nothing to write
+      EXPECT_FALSE(fs::exists(path));
+      store->set_int("coins", 5);
+      EXPECT_EQ(store->find("coins"), 5);
+      if (then == Then::finish) store->finish_opening();
+      if (then == Then::commit) {
+        EXPECT_TRUE(store->commit());
+      }
+      if (then != Then::close) {
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_TRUE(store->commit());
+      }
+    }
+    RawDb raw = raw_open(path);
+    EXPECT_EQ(integrity_of(raw.get()), "ok");
+    EXPECT_EQ(raw_rows(raw.get(), "PRAGMA journal_mode")[0][0], "wal");
+    EXPECT_EQ(raw_values(raw.get()).at("coins"), "5");
+    EXPECT_TRUE(fs::exists(path.string() + ".bak"));
+    EXPECT_EQ(PrefStore::open(path, reports.sink())->find("coins"), 5);
+    EXPECT_EQ(reports.all(), "");
+  }
+}
+
 TEST(PrefStore, WritesReachTheFileOnlyOnCommit) {
   TempDir dir;
   const fs::path path = dir.path() / "progress.db";

@@ -302,7 +302,7 @@ std::optional<Look> read_look(const json& value, const std::string& place, Sprit
   for (const auto& [key, v] : value.items()) {
     const std::string at = json_key(place, key);
     if (key == "sprite") {
-      if (auto p = r.sprite(v, at, sprites)) look.sprite = *p;
+      if (auto p = r.sprite(v, at, sprites)) look.sprite = std::move(*p);
     } else if (key == "color") {
       if (auto c = r.color(v, at)) look.color = *c;
       colored = true;
@@ -434,7 +434,14 @@ namespace {
 
 // The object a REF names in a loaded scene, as the loader resolves one: its id, or a name only one
 // object bears. Null, with a problem at `place`, when there is none.
-Object* find_ref(const Scene& scene, const std::string& ref, const std::string& place, std::vector<Problem>& problems) {
+Object* find_ref(const Scene& scene, const RefFinder& find, const std::string& ref, const std::string& place,
+                 std::vector<Problem>& problems) {
+  if (find) {
+    std::string reason;
+    Object* found = find(ref, reason);
+    if (found == nullptr) problems.push_back({place, std::move(reason)});
+    return found;
+  }
   Object* found = nullptr;
   int named = 0;
   for (const auto& object : scene.objects()) {
@@ -450,7 +457,7 @@ Object* find_ref(const Scene& scene, const std::string& ref, const std::string& 
 }
 
 // The 32-bit integer field that "REF.Component.field" names, or null with a problem at `at`.
-std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, const std::string& at,
+std::int32_t* find_int_field(const Scene& scene, const RefFinder& find, const std::string& field_ref, const std::string& at,
                              std::vector<Problem>& problems) {
   const std::size_t last = field_ref.rfind('.');
   const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : field_ref.rfind('.', last - 1);
@@ -461,7 +468,7 @@ std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, c
   const std::string ref = field_ref.substr(0, middle);
   const std::string type = field_ref.substr(middle + 1, last - middle - 1);
   const std::string name = field_ref.substr(last + 1);
-  Object* owner = find_ref(scene, ref, at, problems);
+  Object* owner = find_ref(scene, find, ref, at, problems);
   if (owner == nullptr) return nullptr;
   Component* component = nullptr;
   for (Component* candidate : owner->components()) {
@@ -483,13 +490,13 @@ std::int32_t* find_int_field(const Scene& scene, const std::string& field_ref, c
 
 }  // namespace
 
-ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems) {
+ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems, const RefFinder& find) {
   auto resolve = [&](const std::vector<std::string>& refs, const std::string& key) {
     std::vector<Object*> out;
     for (std::size_t i = 0; i < refs.size(); ++i) {
       const std::string& ref = refs[i];
       const std::string place = refs.size() == 1 ? "view." + key : json_index("view." + key, i);
-      Object* found = find_ref(scene, ref, place, problems);
+      Object* found = find_ref(scene, find, ref, place, problems);
       if (found == nullptr) {
         continue;
       } else if (scene.button(*found) == nullptr) {
@@ -504,20 +511,20 @@ ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& probl
           resolve(scene.view().submit, "submit")};
 }
 
-void resolve_view_objects(Scene& scene, std::vector<Problem>& problems) {
+void resolve_view_objects(Scene& scene, std::vector<Problem>& problems, const RefFinder& find) {
   View view = scene.view();
-  if (!view.camera_ref.empty()) view.camera = find_ref(scene, view.camera_ref, "view.camera", problems);
-  if (!view.hero_ref.empty()) view.hero = find_ref(scene, view.hero_ref, "view.hero", problems);
-  if (!view.sound_ref.empty()) view.sound = find_int_field(scene, view.sound_ref, "view.sound", problems);
+  if (!view.camera_ref.empty()) view.camera = find_ref(scene, find, view.camera_ref, "view.camera", problems);
+  if (!view.hero_ref.empty()) view.hero = find_ref(scene, find, view.hero_ref, "view.hero", problems);
+  if (!view.sound_ref.empty()) view.sound = find_int_field(scene, find, view.sound_ref, "view.sound", problems);
   scene.set_view(std::move(view));
 }
 
 namespace {
 
-void resolve_condition(Scene& scene, DrawCondition& c, std::vector<Problem>& problems) {
+void resolve_condition(Scene& scene, const RefFinder& find, DrawCondition& c, std::vector<Problem>& problems) {
   const std::string& place = c.place;
-  for (DrawCondition& inner : c.all) resolve_condition(scene, inner, problems);
-  for (DrawCondition& inner : c.any) resolve_condition(scene, inner, problems);
+  for (DrawCondition& inner : c.all) resolve_condition(scene, find, inner, problems);
+  for (DrawCondition& inner : c.any) resolve_condition(scene, find, inner, problems);
   if (!c.setting_name.empty()) {
     c.setting = &scene.settings().social_url;
     return;
@@ -527,23 +534,23 @@ void resolve_condition(Scene& scene, DrawCondition& c, std::vector<Problem>& pro
     return;
   }
   if (!c.shown_ref.empty()) {
-    c.shown = find_ref(scene, c.shown_ref, json_key(place, "shown"), problems);
+    c.shown = find_ref(scene, find, c.shown_ref, json_key(place, "shown"), problems);
     return;
   }
   if (c.field_ref.empty()) return;
-  c.field = find_int_field(scene, c.field_ref, json_key(place, "field"), problems);
+  c.field = find_int_field(scene, find, c.field_ref, json_key(place, "field"), problems);
 }
 
 }  // namespace
 
-void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems) {
+void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems, const RefFinder& find) {
   for (std::size_t i = 0; i < scene.objects().size(); ++i) {
     Look* look = scene.look(*scene.objects()[i]);
-    if (look != nullptr && look->condition) resolve_condition(scene, *look->condition, problems);
+    if (look != nullptr && look->condition) resolve_condition(scene, find, *look->condition, problems);
   }
   if (scene.view().hold_while) {
     View view = scene.view();
-    resolve_condition(scene, *view.hold_while, problems);
+    resolve_condition(scene, find, *view.hold_while, problems);
     scene.set_view(std::move(view));
   }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -153,18 +154,23 @@ struct ViewButtons {
   std::vector<Object*> submit;
 };
 
+// The object a REF names (its id, or a name only one object bears), or null with the reason why
+// none: the scene loader's, from the index it keeps while it reads the file. Without one, the
+// resolvers below look through the scene's objects for each REF.
+using RefFinder = std::function<Object*(const std::string& ref, std::string& reason)>;
+
 // Resolves the view's REFs as the loader resolves a button's (an id, or a name only one object
 // bears); each must name an object that has a button. Appends a problem ("view.pause[1]": reason)
 // for each that does not, and leaves it out.
-ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems);
+ViewButtons resolve_view_buttons(const Scene& scene, std::vector<Problem>& problems, const RefFinder& find = {});
 
 // Resolves the view's camera and hero in a loaded scene, as a button's REF is resolved; appends a
 // problem ("view.hero": reason) for a REF that names no object.
-void resolve_view_objects(Scene& scene, std::vector<Problem>& problems);
+void resolve_view_objects(Scene& scene, std::vector<Problem>& problems, const RefFinder& find = {});
 
 // Resolves every look's "while" in a loaded scene; appends a problem
 // ("objects[3].look.while.field": reason) for a REF that names no object, a component the object
 // does not carry, or a field that is not a 32-bit integer.
-void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems);
+void resolve_look_conditions(Scene& scene, std::vector<Problem>& problems, const RefFinder& find = {});
 
 }  // namespace boingy

@@ -19,11 +19,49 @@ constexpr int kMaxDepth = 100;
 // Coordinates and sizes beyond the physics' world are refused, as written and as composed.
 constexpr double kMaxCoordinate = kWorldLimit;
 
+// An object read, for the passes after the tree is made. Its place in the file is composed from
+// its parent's only when a problem is reported there.
 struct PendingObject {
   Object* object;
-  const json* node;
-  std::string place;
+  std::size_t parent;  // in the loader's pending_, kTopLevel for one of "objects"
+  std::size_t index;   // in its parent's "children", or in "objects"
+  // Its values of the keys that the later passes read, null where absent.
+  const json* body;
+  const json* collider;
+  const json* components;
+  const json* button;
 };
+
+// The keys an object may have, in the order the messages list them.
+enum ObjectKey {
+  kName,
+  kId,
+  kShown,
+  kPosition,
+  kScale,
+  kTag,
+  kChildren,
+  kBody,
+  kCollider,
+  kText,
+  kInput,
+  kButton,
+  kForward,
+  kLook,
+  kComponents,
+  kObjectKeys
+};
+constexpr std::string_view kObjectKeyNames[kObjectKeys] = {"name",  "id",       "shown",   "position", "scale",
+                                                           "tag",   "children", "body",    "collider", "text",
+                                                           "input", "button",   "forward", "look",     "components"};
+constexpr std::size_t kTopLevel = static_cast<std::size_t>(-1);
+
+// `relative`, a place inside the value at `base` ("look.size[0]", "[2]", or "" for that value),
+// as a place in the file.
+std::string placed(const std::string& base, const std::string& relative) {
+  if (relative.empty()) return base;
+  return relative.front() == '[' ? base + relative : json_key(base, relative);
+}
 
 class Loader {
  public:
@@ -54,13 +92,22 @@ class Loader {
       problem("objects", std::string("expected an array of objects, found ") + json_kind(*objects));
       return;
     }
-    for (std::size_t i = 0; i < objects->size(); ++i) add_object((*objects)[i], json_index("objects", i), nullptr, 0);
+    for (std::size_t i = 0; i < objects->size(); ++i) add_object((*objects)[i], kTopLevel, i, nullptr, 0);
     // Composed before any body is made: Box2D must never see a world value out of range.
-    for (const PendingObject& p : pending_) check_world(p);
+    for (std::size_t i = 0; i < pending_.size(); ++i) check_world(i);
     // Bodies before components, whose body fields refer to them; buttons after, since they name
-    // components of objects anywhere in the file.
-    for (const PendingObject& p : pending_) read_physics(*p.node, p.place, *p.object);
-    for (const PendingObject& p : pending_) read_components(p);
+    // components of objects anywhere in the file. Each object's readers are given places inside
+    // it, which are placed in the file only for the problems they find.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const Mark mark = marked();
+      read_physics(pending_[i], *pending_[i].object);
+      place_since(mark, i);
+    }
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const Mark mark = marked();
+      read_components(pending_[i]);
+      place_since(mark, i);
+    }
     bind_buttons();
     // The feedback names buttons, so it is read once they are bound.
     if (feedback_ != nullptr) read_feedback(*feedback_, "feedback");
@@ -68,6 +115,27 @@ class Loader {
 
  private:
   void problem(std::string place, std::string reason) { problems.push_back({std::move(place), std::move(reason)}); }
+
+  // How many problems and warnings there were, to place those found after it.
+  struct Mark {
+    std::size_t problems, warnings;
+  };
+  Mark marked() const { return {problems.size(), warnings.size()}; }
+
+  // The place in the file of the object pending_[i], or of the `index`th child of pending_[parent].
+  std::string place_of(std::size_t i) const { return child_place(pending_[i].parent, pending_[i].index); }
+  std::string child_place(std::size_t parent, std::size_t index) const {
+    return parent == kTopLevel ? json_index("objects", index) : json_index(json_key(place_of(parent), "children"), index);
+  }
+
+  // The problems and warnings since `mark`, found with places inside the object pending_[i],
+  // placed in the file.
+  void place_since(Mark mark, std::size_t i) {
+    if (problems.size() == mark.problems && warnings.size() == mark.warnings) return;
+    const std::string base = place_of(i);
+    for (std::size_t k = mark.problems; k < problems.size(); ++k) problems[k].place = placed(base, problems[k].place);
+    for (std::size_t k = mark.warnings; k < warnings.size(); ++k) warnings[k].place = placed(base, warnings[k].place);
+  }
 
   std::optional<double> number(const json& v, const std::string& place, double limit = kMaxCoordinate) {
     if (!v.is_number()) {
@@ -124,64 +192,72 @@ class Loader {
     return s;
   }
 
-  void add_object(const json& node, const std::string& place, Object* parent, int depth) {
+  // Reads the `index`th child of pending_[parent_index] (or of "objects"), and its children.
+  void add_object(const json& node, std::size_t parent_index, std::size_t index, Object* parent, int depth) {
     if (!node.is_object()) {
-      problem(place, std::string("expected an object, found ") + json_kind(node));
+      problem(child_place(parent_index, index), std::string("expected an object, found ") + json_kind(node));
       return;
     }
     if (depth > kMaxDepth) {
-      problem(place, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+      problem(child_place(parent_index, index), "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
       return;
     }
-    static const char* const kKeys[] = {"name",     "id",   "shown", "position", "scale",   "tag",  "children",  "body",
-                                        "collider", "text", "input", "button",   "forward", "look", "components"};
+    // The object's own keys are read with places inside it: "" is the object itself.
+    const Mark mark = marked();
+    const std::string place;
+    // One walk over the keys finds each one's value: looking each up by name costs more.
+    const json* keys[kObjectKeys] = {};
     for (const auto& [key, value] : node.items()) {
-      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&name = key](const char* k) { return name == k; }) ==
-          std::end(kKeys)) {
+      const std::string_view* known = std::find(std::begin(kObjectKeyNames), std::end(kObjectKeyNames), key);
+      if (known != std::end(kObjectKeyNames)) {
+        keys[known - std::begin(kObjectKeyNames)] = &value;
+      } else {
         problem(json_key(place, key),
                 "unknown key; an object has name, id, shown, position, scale, tag, children, "
                 "body, collider, text, input, button, forward, look, components");
       }
     }
     std::string name = "?";
-    if (auto it = node.find("name"); it == node.end()) {
+    if (const json* it = keys[kName]; it == nullptr) {
       problem(place, "the key \"name\" is required");
     } else if (auto n = plain_name(*it, json_key(place, "name"))) {
-      name = *n;
+      name = std::move(*n);
     }
     std::string id;
-    if (auto it = node.find("id"); it != node.end()) {
+    Object** id_entry = nullptr;
+    if (const json* it = keys[kId]) {
       if (auto n = plain_name(*it, json_key(place, "id"))) {
-        id = *n;
-        if (!ids_.emplace(id, nullptr).second) problem(json_key(place, "id"), "the id \"" + id + "\" is used twice");
+        id = std::move(*n);
+        auto [entry, fresh] = ids_.try_emplace(id, nullptr);
+        if (!fresh) problem(json_key(place, "id"), "the id \"" + id + "\" is used twice");
+        id_entry = &entry->second;
       }
     }
-    Object& object = scene_.add_object(name, id, parent);
-    if (!id.empty()) ids_[id] = &object;
-    auto& named = names_[name];
-    named.push_back(&object);
+    Object& object = scene_.add_object(name, std::move(id), parent);
+    if (id_entry != nullptr) *id_entry = &object;
+    names_[object.name()].push_back(&object);
 
     Vec3 position{}, scale{1, 1, 1};
-    if (auto it = node.find("position"); it != node.end()) {
+    if (const json* it = keys[kPosition]) {
       if (auto v = vector(*it, json_key(place, "position"), 2, 3)) position = *v;
     }
-    if (auto it = node.find("scale"); it != node.end()) {
+    if (const json* it = keys[kScale]) {
       if (auto v = vector(*it, json_key(place, "scale"), 2, 3)) {
         scale = *v;
         if (it->size() == 2) scale.z = 1;
       }
     }
     object.set_local(position, scale);
-    if (auto it = node.find("shown"); it != node.end()) {
+    if (const json* it = keys[kShown]) {
       if (it->is_boolean()) object.set_own_flag(it->get<bool>());
       else problem(json_key(place, "shown"), std::string("expected a bool, found ") + json_kind(*it));
     }
-    if (auto it = node.find("tag"); it != node.end()) {
+    if (const json* it = keys[kTag]) {
       if (it->is_string()) object.set_tag(it->get<std::string>());
       else problem(json_key(place, "tag"), std::string("expected a string, found ") + json_kind(*it));
     }
-    read_text(node, place, object);
-    if (auto it = node.find("input"); it != node.end()) {
+    if (keys[kText] != nullptr) read_text(*keys[kText], object);
+    if (const json* it = keys[kInput]) {
       if (!it->is_boolean()) {
         problem(json_key(place, "input"), std::string("expected a bool, found ") + json_kind(*it));
       } else if (it->get<bool>()) {
@@ -189,28 +265,39 @@ class Loader {
         if (object.text_label() == nullptr) object.set_label(TextLabel{});
       }
     }
-    read_forwards(node, place, object);
-    if (auto it = node.find("look"); it != node.end()) {
-      if (auto look = read_look(*it, json_key(place, "look"), sprites_, problems)) {
+    if (keys[kForward] != nullptr) read_forwards(*keys[kForward], object);
+    if (const json* it = keys[kLook]) {
+      if (auto look = read_look(*it, "look", sprites_, problems)) {
         if (look->anchor && !look->screen && !in_screen_space(parent)) {
-          problem(json_key(json_key(place, "look"), "anchor"),
+          problem("look.anchor",
                   "an anchor places an object on the screen, and this one is drawn in the world: give its look, or "
                   "an ancestor's, \"screen\": true");
         }
+        // Its "while" keeps its place for the problems of resolving it, once the file is read.
+        if (look->condition) place_condition(*look->condition, child_place(parent_index, index));
         scene_.set_look(object, std::move(*look));
       }
     }
-    pending_.push_back({&object, &node, place});
+    const std::size_t self = pending_.size();
+    pending_.push_back({&object, parent_index, index, keys[kBody], keys[kCollider], keys[kComponents], keys[kButton]});
 
-    if (auto it = node.find("children"); it != node.end()) {
+    if (const json* it = keys[kChildren]) {
       if (!it->is_array()) {
         problem(json_key(place, "children"), std::string("expected an array of objects, found ") + json_kind(*it));
+        place_since(mark, self);
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          add_object((*it)[i], json_index(json_key(place, "children"), i), &object, depth + 1);
-        }
+        place_since(mark, self);
+        for (std::size_t i = 0; i < it->size(); ++i) add_object((*it)[i], self, i, &object, depth + 1);
       }
+    } else {
+      place_since(mark, self);
     }
+  }
+
+  static void place_condition(DrawCondition& condition, const std::string& base) {
+    condition.place = placed(base, condition.place);
+    for (DrawCondition& c : condition.all) place_condition(c, base);
+    for (DrawCondition& c : condition.any) place_condition(c, base);
   }
 
   // Whether `object` (or an ancestor) is drawn on the screen, as the front end's draw list reads it.
@@ -222,11 +309,10 @@ class Loader {
   }
 
   // "forward": {"Bonus": "MainCamera"}: a message of that name reaching this object goes on to the
-  // shown object of that name.
-  void read_forwards(const json& node, const std::string& place, Object& object) {
-    auto it = node.find("forward");
-    if (it == node.end()) return;
-    const std::string at = json_key(place, "forward");
+  // shown object of that name. Places inside the object, as read_text's.
+  void read_forwards(const json& forward, Object& object) {
+    const json* it = &forward;
+    const std::string at = "forward";
     if (!it->is_object()) {
       problem(at, std::string("expected {\"Message\": \"ObjectName\"}, found ") + json_kind(*it));
       return;
@@ -236,10 +322,9 @@ class Loader {
     }
   }
 
-  void read_text(const json& node, const std::string& place, Object& object) {
-    auto it = node.find("text");
-    if (it == node.end()) return;
-    const std::string at = json_key(place, "text");
+  void read_text(const json& text, Object& object) {
+    const json* it = &text;
+    const std::string at = "text";
     if (!it->is_object()) {
       problem(at, std::string("expected {\"value\": string, \"font\": string}, found ") + json_kind(*it));
       return;
@@ -255,38 +340,43 @@ class Loader {
     object.set_label(std::move(label));
   }
 
+  // Places inside the object.
   void read_components(const PendingObject& p) {
-    const json& node = *p.node;
-    if (auto it = node.find("components"); it != node.end()) {
+    if (const json* it = p.components) {
       if (!it->is_array()) {
-        problem(json_key(p.place, "components"), std::string("expected an array, found ") + json_kind(*it));
+        problem("components", std::string("expected an array, found ") + json_kind(*it));
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          read_component((*it)[i], json_index(json_key(p.place, "components"), i), *p.object);
-        }
+        for (std::size_t i = 0; i < it->size(); ++i) read_component((*it)[i], json_index("components", i), *p.object);
       }
     }
   }
 
   void bind_buttons() {
-    for (const PendingObject& p : pending_) {
-      auto it = p.node->find("button");
-      if (it == p.node->end()) continue;
-      const std::string at = json_key(p.place, "button");
-      if (it->is_string()) {
-        bind(*p.object, it->get<std::string>(), at);
-      } else if (it->is_array()) {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          if ((*it)[i].is_string()) bind(*p.object, (*it)[i].get<std::string>(), json_index(at, i));
-          else problem(json_index(at, i), std::string("expected \"REF.Component.Operation\", found ") + json_kind((*it)[i]));
-        }
-      } else {
-        problem(at, std::string("expected \"REF.Component.Operation\" or an array of them, found ") + json_kind(*it));
-      }
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const PendingObject& p = pending_[i];
+      if (p.button == nullptr) continue;
+      const Mark mark = marked();
+      bind_button_of(p, *p.button);
+      place_since(mark, i);
     }
   }
 
  private:
+  // Places inside the object.
+  void bind_button_of(const PendingObject& p, const json& button) {
+    const std::string at = "button";
+    if (button.is_string()) {
+      bind(*p.object, button.get<std::string>(), at);
+    } else if (button.is_array()) {
+      for (std::size_t i = 0; i < button.size(); ++i) {
+        if (button[i].is_string()) bind(*p.object, button[i].get<std::string>(), json_index(at, i));
+        else problem(json_index(at, i), std::string("expected \"REF.Component.Operation\", found ") + json_kind(button[i]));
+      }
+    } else {
+      problem(at, std::string("expected \"REF.Component.Operation\" or an array of them, found ") + json_kind(button));
+    }
+  }
+
   void bind(Object& object, const std::string& text, const std::string& place) {
     const std::size_t last = text.rfind('.');
     const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : text.rfind('.', last - 1);
@@ -431,7 +521,8 @@ class Loader {
 
   // World values multiply down the tree: each level's numbers may be in range and their product
   // not. Only the outermost object out of range is reported; its descendants follow from it.
-  void check_world(const PendingObject& p) {
+  void check_world(std::size_t i) {
+    const PendingObject& p = pending_[i];
     const Object* parent = p.object->parent();
     if (parent != nullptr && outside_world_.contains(parent)) {
       outside_world_.insert(p.object);
@@ -442,8 +533,8 @@ class Loader {
     const bool scale_ok = within_world(scale);
     if (scale_ok && within_world(position)) return;
     outside_world_.insert(p.object);
-    problem(p.place, std::string("the world ") + (scale_ok ? "position" : "scale") + " of \"" + p.object->label_name() +
-                         "\" is " + vector_text(scale_ok ? position : scale) + world_range());
+    problem(place_of(i), std::string("the world ") + (scale_ok ? "position" : "scale") + " of \"" + p.object->label_name() +
+                             "\" is " + vector_text(scale_ok ? position : scale) + world_range());
   }
 
   static std::string limit_text() { return std::to_string(static_cast<long>(kWorldLimit)); }
@@ -462,15 +553,16 @@ class Loader {
     return out + "]";
   }
 
-  void read_physics(const json& node, const std::string& place, Object& object) {
+  // Places inside the object.
+  void read_physics(const PendingObject& p, Object& object) {
     std::optional<BodySpec> body;
     std::optional<ColliderSpec> collider;
-    if (auto it = node.find("body"); it != node.end()) body = read_body(*it, json_key(place, "body"));
-    if (auto it = node.find("collider"); it != node.end()) collider = read_collider(*it, json_key(place, "collider"));
+    if (p.body != nullptr) body = read_body(*p.body, "body");
+    if (p.collider != nullptr) collider = read_collider(*p.collider, "collider");
     if (collider && !outside_world_.contains(&object) && !collider_within_world(*collider, object.world_scale())) {
-      problem(json_key(place, "collider"), "scaled by the world scale " + vector_text(object.world_scale()) + " of \"" +
-                                               object.label_name() + "\", the collider's size, radius or offset is " +
-                                               "not finite or above " + limit_text() + " in the world");
+      problem("collider", "scaled by the world scale " + vector_text(object.world_scale()) + " of \"" + object.label_name() +
+                              "\", the collider's size, radius or offset is " + "not finite or above " + limit_text() +
+                              " in the world");
     }
     // An object out of range still gets its body, brought into range, so that the fields that
     // refer to it are checked too; the file is refused all the same.
@@ -687,9 +779,10 @@ std::unique_ptr<Scene> load_scene(const std::filesystem::path& path, const Regis
   if (loader.problems.empty()) {
     // The view names its camera, hero and buttons by reference, once every button is bound; a
     // look's "while" names an object or a component's field.
-    resolve_view_objects(*scene, loader.problems);
-    resolve_view_buttons(*scene, loader.problems);
-    resolve_look_conditions(*scene, loader.problems);
+    const RefFinder find = [&loader](const std::string& ref, std::string& reason) { return loader.resolve(ref, reason); };
+    resolve_view_objects(*scene, loader.problems, find);
+    resolve_view_buttons(*scene, loader.problems, find);
+    resolve_look_conditions(*scene, loader.problems, find);
   }
   if (!loader.problems.empty()) throw FileError(path.string(), std::move(loader.problems));
   scene->finish_loading();

@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/scene_loader.h"
+#include "frontend/side_by_side.h"
 #include "frontend/sprites/sprites.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
@@ -106,21 +107,30 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
   try {
     if (options.settings) s.settings_ = load_settings(*options.settings);
     const fs::path store_path = options.store ? *options.store : default_store_path();
+    const fs::path scene_path = options.scene ? *options.scene : default_scene();
     try {
-      s.store_ = PrefStore::open(store_path, to_log, options.store_options);
+      StoreOptions store_options = options.store_options;
+      // The open's writing (the backup, or the making of a first store) waits until the first
+      // frame is on the screen (frame()).
+      store_options.finish_later = true;
+      s.store_ = PrefStore::open(store_path, to_log, std::move(store_options));
     } catch (const StoreError& e) {
       std::cerr << "boingy play: the progress store " << store_path.string() << " cannot be opened: " << e.what() << '\n';
       exit_code = 1;
       return nullptr;
     }
     s.browser_ = std::make_unique<SystemBrowser>(to_log);
-    const fs::path scene_path = options.scene ? *options.scene : default_scene();
-    s.scene_ = load_scene(scene_path, registry, Platform{*s.store_, s.calendar_, *s.browser_, s.settings_}, s.log_);
-    std::vector<Problem> problems;
-    ViewButtons buttons = resolve_view_buttons(*s.scene_, problems);
-    if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
-
-    s.sdl_ = std::make_unique<SdlSession>();
+    ViewButtons buttons;
+    const auto read_scene = [&] {
+      s.scene_ = load_scene(scene_path, registry, Platform{*s.store_, s.calendar_, *s.browser_, s.settings_}, s.log_);
+      std::vector<Problem> problems;
+      buttons = resolve_view_buttons(*s.scene_, problems);
+      if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
+    };
+    // The scene needs nothing of SDL, and SDL's start (the display's connection) takes about as
+    // long: the scene is read meanwhile. What the reading throws stops the game before anything
+    // of SDL is looked at.
+    side_by_side(read_scene, [&] { s.sdl_ = std::make_unique<SdlSession>(); });
     if (!s.sdl_->problem().empty()) {
       std::cerr << "boingy play: " << s.sdl_->problem() << '\n';
       exit_code = 1;
@@ -140,6 +150,7 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
     s.fonts_ = std::make_unique<FontLibrary>();
     s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
+    s.devices_later_ = options.devices_later;
     if (!options.devices_later) s.start_devices();
   } catch (const FileError& e) {
     std::cerr << e.what() << '\n';

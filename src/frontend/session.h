@@ -49,8 +49,14 @@ class PlaySession {
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;
 
-  // Runs one frame; false once the player has closed the window (nothing was run then).
-  bool frame() { return game_->frame(); }
+  // Runs one frame; false once the player has closed the window (nothing was run then). After
+  // the first, the store finishes its opening (PrefStore::finish_opening: its backup, or the
+  // making of a first store), unless start_devices_piece() is left to do it.
+  bool frame() {
+    if (!game_->frame()) return false;
+    if (!devices_later_) store_->finish_opening();
+    return true;
+  }
   const Window& window() const { return *window_; }
   Window& window() { return *window_; }
   const Game& game() const { return *game_; }
@@ -63,8 +69,13 @@ class PlaySession {
     }
   }
   // The same a piece at a time, for a browser, whose page a piece holds up while it lasts: the
-  // sound's device, then each cue's samples, then the pads. True while there is more to do.
+  // end of the store's opening (which waits for the first frame), the sound's device, then each
+  // cue's samples, then the pads. True while there is more to do.
   bool start_devices_piece() {
+    if (devices_later_ && store_->opening_owed()) {
+      store_->finish_opening();
+      return true;
+    }
     if (!device_opened_) {
       device_opened_ = true;
       audio_->open_device();
@@ -91,6 +102,7 @@ class PlaySession {
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<Game> game_;
   bool device_opened_ = false;  // by start_devices_piece
+  bool devices_later_ = false;  // PlayOptions::devices_later
 };
 
 }  // namespace boingy::frontend

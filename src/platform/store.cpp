@@ -476,10 +476,28 @@ void restore(const fs::path& backup, const fs::path& path) {
   temporary.install();
 }
 
+// Readies a good store's connection for its commits: the journal (of a store that can be written),
+// full syncs, and what the journal needs.
+void set_up_for_commits(sqlite3* db, const fs::path& path, StoreJournal journal, bool read_only) {
+  if (!read_only) {
+    const std::string mode_name = journal == StoreJournal::Wal ? "wal" : journal == StoreJournal::Rollback ? "delete" : "memory";
+    const std::string pragma = "PRAGMA journal_mode=" + mode_name;
+    Stmt mode = prepare(db, pragma.c_str());
+    if (!step(db, mode.get(), pragma.c_str()) || column_text(mode.get(), 0) != mode_name) {
+      throw StoreError(path.string() + ": cannot switch the store to journal mode " + mode_name);
+    }
+  }
+  exec(db, "PRAGMA synchronous=FULL");
+  // Taken at the next read and held to the close: each transaction then skips the checks for
+  // changes made by another (the lock, the file's header, a journal left behind).
+  if (journal == StoreJournal::Memory) exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
 // Writes a checked copy of the open store to `backup` through a temporary name. The copy is left
 // in rollback-journal mode so that it can be read, and copied, as one self-contained file: a copy
 // of a store in WAL mode is switched back; one of a store in that mode already is so as it is.
-void write_backup(sqlite3* db, const fs::path& backup, bool rollback_mode) {
+void copy_to_backup(sqlite3* db, const fs::path& backup, bool rollback_mode) {
   TemporaryFile temporary(backup);
   {
     Db copy = open_db(sqlite_name(temporary.path()), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -590,7 +608,11 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
       trouble = path.string() + " is missing";
     }
 
-    if (!opened.db) {
+    // Nothing at all there yet: an empty store, which a start may leave until after its first frame.
+    const bool nothing_there = !opened.db && trouble.empty() && !fs::exists(backup);
+    if (nothing_there && options.finish_later) {
+      // Made by finish_opening(), commit() or close().
+    } else if (!opened.db) {
       std::string outcome = "starting with empty progress";
       bool restored = false;
       if (fs::exists(backup)) {
@@ -613,24 +635,13 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
       if (!trouble.empty()) report(trouble + "; " + outcome);
     }
 
-    if (opened.read_only) {
-      report(path.string() + " can only be read" + (may_change ? "" : " (" + lock.reason() + ")") +
-             "; progress will be shown but not saved");
-    } else {
-      const std::string journal = options.journal == StoreJournal::Wal        ? "wal"
-                                  : options.journal == StoreJournal::Rollback ? "delete"
-                                                                              : "memory";
-      const std::string pragma = "PRAGMA journal_mode=" + journal;
-      Stmt mode = prepare(opened.db.get(), pragma.c_str());
-      if (!step(opened.db.get(), mode.get(), pragma.c_str()) || column_text(mode.get(), 0) != journal) {
-        throw StoreError(path.string() + ": cannot switch the store to journal mode " + journal);
+    if (opened.db) {
+      if (opened.read_only) {
+        report(path.string() + " can only be read" + (may_change ? "" : " (" + lock.reason() + ")") +
+               "; progress will be shown but not saved");
       }
+      set_up_for_commits(opened.db.get(), path, options.journal, opened.read_only);
     }
-    exec(opened.db.get(), "PRAGMA synchronous=FULL");
-    // Taken at the next read and held to the close: each transaction then skips the checks for
-    // changes made by another (the lock, the file's header, a journal left behind).
-    if (options.journal == StoreJournal::Memory) exec(opened.db.get(), "PRAGMA locking_mode=EXCLUSIVE");
-    sqlite3_db_config(opened.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   } catch (const StoreError&) {
     throw;
   } catch (const std::exception& e) {
@@ -638,17 +649,16 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& given, Reporter repor
     throw StoreError(path.string() + ": " + e.what() + (trouble.empty() ? "" : " (after: " + trouble + ")"));
   }
 
-  if (may_change) {
-    try {
-      write_backup(opened.db.get(), backup, !opened.read_only && options.journal != StoreJournal::Wal);
-    } catch (const std::exception& e) {
-      if (!opened.read_only) report(path.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
-    }
-  }
-
   std::unique_ptr<PrefStore> store(new PrefStore(path, std::move(lock), std::move(file_lock), std::move(opened.db),
                                                  std::move(report), std::move(options.after_commit)));
   store->values_ = std::move(opened.values);
+  // A store that can only be read is copied too where the folder may change, but a failure then
+  // is not told: nothing of this launch can be saved anyway.
+  store->backup_owed_ = may_change;
+  store->backup_quietly_ = opened.read_only;
+  store->backup_in_rollback_mode_ = !opened.read_only && options.journal != StoreJournal::Wal;
+  if (!store->db_) store->make_later_ = std::make_unique<StoreJournal>(options.journal);
+  if (!options.finish_later) store->finish_opening();
   return store;
 }
 
@@ -661,7 +671,7 @@ PrefStore::PrefStore(fs::path path, FileLock lock, FileLock file_lock, Db db, Re
       after_commit_(std::move(after_commit)) {}
 
 PrefStore::~PrefStore() {
-  if (!db_) return;  // moved from, or closed
+  if (!db_ && !make_later_) return;  // moved from, or closed
   try {
     if (auto lost = close()) report_(*lost);
   } catch (...) {
@@ -669,10 +679,40 @@ PrefStore::~PrefStore() {
   }
 }
 
+void PrefStore::make_now() {
+  create_fresh(path_);
+  FileLock held = FileLock::hold(path_);
+  if (held.state() == FileLock::State::busy) throw StoreInUse(path_.string() + " was taken by another running game");
+  Opened opened = inspect(path_, true);
+  set_up_for_commits(opened.db.get(), path_, *make_later_, opened.read_only);
+  file_lock_ = std::move(held);
+  db_ = std::move(opened.db);
+  make_later_.reset();
+}
+
+void PrefStore::finish_opening() {
+  if (make_later_) {
+    try {
+      make_now();
+    } catch (const std::exception& e) {
+      report_(path_.string() + ": cannot make the store: " + e.what());
+      return;
+    }
+  }
+  if (!backup_owed_ || !db_) return;
+  backup_owed_ = false;
+  const fs::path backup = with_suffix(path_, ".bak");
+  try {
+    copy_to_backup(db_.get(), backup, backup_in_rollback_mode_);
+  } catch (const std::exception& e) {
+    if (!backup_quietly_) report_(path_.string() + ": cannot write the backup " + backup.string() + ": " + e.what());
+  }
+}
+
 std::optional<std::string> PrefStore::close(std::chrono::milliseconds wait) {
-  if (!db_) return std::nullopt;
+  if (!db_ && !make_later_) return std::nullopt;
   std::optional<std::string> lost;
-  sqlite3_busy_timeout(db_.get(), static_cast<int>(wait.count()));
+  if (db_) sqlite3_busy_timeout(db_.get(), static_cast<int>(wait.count()));
   // Not commit(): its message promises a retry that will not come.
   if (const std::optional<std::string> failure = pending_.empty() ? std::nullopt : write_pending()) {
     std::string keys;
@@ -689,6 +729,9 @@ std::optional<std::string> PrefStore::close(std::chrono::milliseconds wait) {
            (n == 1 ? " value was not written and is lost (" : " values were not written and are lost (") + keys +
            "); the last try failed: " + *failure;
   }
+  // Still owed when the game quit before it had time for it: the store as it is left.
+  finish_opening();
+  make_later_.reset();
   upsert_.reset();
   db_.reset();
   file_lock_ = FileLock();
@@ -714,6 +757,10 @@ void PrefStore::swap(PrefStore& other) noexcept {
   swap(values_, other.values_);
   swap(pending_, other.pending_);
   swap(last_failure_, other.last_failure_);
+  swap(backup_owed_, other.backup_owed_);
+  swap(backup_quietly_, other.backup_quietly_);
+  swap(backup_in_rollback_mode_, other.backup_in_rollback_mode_);
+  swap(make_later_, other.make_later_);
 }
 
 bool PrefStore::holds_file(const fs::path& other) const {
@@ -755,7 +802,7 @@ std::optional<std::int32_t> PrefStore::find(std::string_view key) const {
 
 bool PrefStore::commit() {
   if (pending_.empty()) return true;
-  if (!db_) return false;  // moved from
+  if (!db_ && !make_later_) return false;  // moved from
   const std::optional<std::string> failure = write_pending();
   if (!failure) {
     last_failure_.clear();
@@ -771,6 +818,13 @@ bool PrefStore::commit() {
 }
 
 std::optional<std::string> PrefStore::write_pending() {
+  if (make_later_) {
+    try {
+      make_now();
+    } catch (const std::exception& e) {
+      return std::string("cannot make the store: ") + e.what();
+    }
+  }
   sqlite3* const db = db_.get();
   std::string failure;
   try {

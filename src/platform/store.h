@@ -48,6 +48,10 @@ struct StoreOptions {
   StoreJournal journal = StoreJournal::Wal;
   // Called after each commit that wrote something, close()'s last one included.
   std::function<void()> after_commit;
+  // The writing that an open does left to finish_opening(), for a start that must not wait for it
+  // (each syncs the disk): the backup of a good open, and, where no store exists yet (nor a backup,
+  // nor anything else), the making of the empty one, which commit() and close() also do first.
+  bool finish_later = false;
 };
 
 // Another running game holds the store: it is never opened twice at once.
@@ -64,7 +68,8 @@ class StoreInUse : public StoreError {
 // At open the file is checked (PRAGMA integrity_check, the table's shape, every value a 32-bit
 // integer). A file that is not a valid store is never overwritten: it is moved aside, the backup
 // made at the last good open is restored (or a fresh store is begun when there is none), and the
-// reporter is told. After every good open a fresh backup is written beside the store.
+// reporter is told. After every good open a fresh backup is written beside the store, at once or,
+// with StoreOptions::finish_later, by finish_opening(); until then the last one stays as it was.
 //
 // One process at a time owns a store: open() takes an OS lock on "<path>.lock" before it reads or
 // renames anything, and one on the store file itself (the same under every hard link's name), and
@@ -112,6 +117,13 @@ class PrefStore final : public Store {
   static constexpr std::chrono::milliseconds kQuitWait{3000};
   std::optional<std::string> close(std::chrono::milliseconds wait = kQuitWait);
 
+  // Does what StoreOptions::finish_later left owed: makes the store file that did not exist, then
+  // writes the backup of the store as it now stands. Reports a failure (what failed stays owed,
+  // to the next call); does nothing when nothing is owed (a store whose folder cannot be changed
+  // owes no backup).
+  void finish_opening();
+  bool opening_owed() const { return backup_owed_ || make_later_ != nullptr; }
+
   const std::filesystem::path& path() const { return path_; }
   // Whether `path`, by whatever name, is the store file or one of the files the store keeps
   // beside it (its journals, backup and lock): a file nothing else may write over.
@@ -122,6 +134,8 @@ class PrefStore final : public Store {
             std::function<void()> after_commit);
   // Writes pending_ in one transaction; returns the failure, if any, with nothing written.
   std::optional<std::string> write_pending();
+  // Makes the store that make_later_ owes: an empty one, opened as open() opens one. Throws.
+  void make_now();
   void swap(PrefStore& other) noexcept;
 
   // First, so released last, once the connection is closed. Closing the store file's descriptor
@@ -141,6 +155,13 @@ class PrefStore final : public Store {
   std::map<std::string_view, std::int32_t> pending_;
   // The last failed commit's reason, so that a failure repeating every frame is reported once.
   std::string last_failure_;
+  // Where no store existed (StoreOptions::finish_later): the journal of the one still to make.
+  // Null once it is made; a store moved from owes nothing.
+  std::unique_ptr<StoreJournal> make_later_;
+  // The backup of this open, not yet written (StoreOptions::finish_later), and how it is made.
+  bool backup_owed_ = false;
+  bool backup_quietly_ = false;  // a store only read: its backup's failure is not told
+  bool backup_in_rollback_mode_ = false;
 };
 
 // $XDG_DATA_HOME/boingy/progress.db, or ~/.local/share/boingy/progress.db when XDG_DATA_HOME is
