@@ -317,6 +317,24 @@ TEST_F(Sprites, UpdatesNeverWaitAndTakeTheTexturesInAsTheyCome) {
   EXPECT_EQ(cache.made(), made);
 }
 
+// The backdrop's raster is larger than a band: given the least time, each update uploads one band
+// of it, and its sprite shows it only once it is whole, with the pixels of one made at once.
+TEST_F(Sprites, ALargeRasterIsUploadedInBandsAndShownOnlyWhole) {
+  ASSERT_GT(std::size_t{1152} * 648 * 4, 2 * kTextureBandBytes) << "the backdrop takes three bands at least";
+  const SurfaceHandle expected = whole(read_text(kSprites / "background_sky.svg"), 1152, 648);
+  ASSERT_TRUE(expected);
+  TextureHandle at_once(SDL_CreateTextureFromSurface(renderer_, expected.get()));
+  SDL_SetTextureBlendMode(at_once.get(), SDL_BLENDMODE_BLEND);
+  const std::vector<Uint8> sky = drawn(at_once.get());
+  SpriteCache cache(renderer_, *list_, nullptr);
+  for (int i = 0; i < 3000 && cache.texture(item("Sky"), SDL_FLIP_NONE) == nullptr; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    cache.update(*list_, projection(), screen_.scale, 1e-9);
+  }
+  ASSERT_NE(cache.texture(item("Sky"), SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(cache.texture(item("Sky"), SDL_FLIP_NONE)) == sky) << "the first frame that draws it draws it whole";
+}
+
 // A sprite the scene comes to draw larger is made again larger; the smaller one is drawn meanwhile.
 TEST_F(Sprites, ASpriteDrawnLargerIsMadeAgainLarger) {
   SpriteCache cache(renderer_, *list_, nullptr);
