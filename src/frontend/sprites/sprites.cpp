@@ -247,9 +247,10 @@ void SpriteCache::update(const DrawList& list, const Projection& projection, flo
     std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
       return static_cast<long long>(a.second.width) * a.second.height < static_cast<long long>(b.second.width) * b.second.height;
     });
-    // The first frame asks only for what it shows (no worker need start for a second start's);
-    // the others are asked for at the next update.
-    others_left_ = read_kept_now_ && !others.empty();
+    // A first frame whose sprites all came from the disk leaves the others for the next update:
+    // no worker need start for a second start's. One that waits for workers has them make the
+    // others as well meanwhile.
+    others_left_ = read_kept_now_ && !others.empty() && rasterizer_.pending() == 0;
     if (!others_left_) {
       for (auto& [s, need] : others) ask(*s, need, false);
     }
