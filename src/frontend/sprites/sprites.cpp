@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "frontend/sprites/sprite_budget.h"
 #include "frontend/sprites/sprite_file.h"
@@ -57,12 +59,13 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCac
   mirrors_by_copying_ =
       SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strcmp(info.name, "software") == 0;
   const std::vector<Drawable>& items = list.items();
-  std::map<std::filesystem::path, std::size_t> index;
+  // By the path's text, hashed: comparing paths goes element by element, a thousand items' worth.
+  std::unordered_map<std::string_view, std::size_t> index;
   std::vector<std::size_t> item_index(items.size(), SIZE_MAX);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::filesystem::path& path = items[i].look->sprite;
     if (path.empty()) continue;
-    auto [it, added] = index.emplace(path, sprites_.size());
+    auto [it, added] = index.emplace(path.native(), sprites_.size());
     if (added) {
       sprites_.emplace_back();
       sprites_.back().path = path;
