@@ -56,24 +56,15 @@ class PlaySession {
   const Game& game() const { return *game_; }
   Game& game() { return *game_; }
   Scene& scene() const { return *scene_; }
-  // Opens the sound's device and starts the pads when PlayOptions::devices_later left them (else
-  // does nothing).
-  void start_devices() {
-    while (start_devices_piece()) {
+  // Shows the window's icon, opens the sound's device and starts the pads when
+  // PlayOptions::finish_later left them (else does nothing).
+  void finish_opening() {
+    while (finish_opening_piece()) {
     }
   }
-  // The same a piece at a time, for a browser, whose page a piece holds up while it lasts: the
-  // sound's device, then each cue's samples, then the pads. True while there is more to do.
-  bool start_devices_piece() {
-    if (!device_opened_) {
-      device_opened_ = true;
-      audio_->open_device();
-      return true;
-    }
-    if (audio_->make_cue()) return true;
-    game_->start_pads();
-    return false;
-  }
+  // The same a piece at a time, between frames, each of which a piece holds up while it lasts: the
+  // icon, the sound's device, then each cue's samples, then the pads. True while there is more to do.
+  bool finish_opening_piece();
 
  private:
   PlaySession() = default;
@@ -90,7 +81,8 @@ class PlaySession {
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<Game> game_;
-  bool device_opened_ = false;  // by start_devices_piece
+  bool icon_shown_ = false;     // by finish_opening_piece
+  bool device_opened_ = false;
 };
 
 }  // namespace boingy::frontend
