@@ -312,9 +312,9 @@ TEST_F(Sprites, UpdatesNeverWaitAndTakeTheTexturesInAsTheyCome) {
   ASSERT_TRUE(cache.settled());
   EXPECT_NE(cache.texture(item("Sky"), SDL_FLIP_NONE), nullptr);
   EXPECT_NE(cache.texture(item("Coin"), SDL_FLIP_NONE), nullptr);
-  const std::uint64_t made = cache.made();
+  const std::uint64_t done = cache.work_done();
   for (int i = 0; i < 100; ++i) cache.update(*list_, projection(), screen_.scale, 0.002);
-  EXPECT_EQ(cache.made(), made);
+  EXPECT_EQ(cache.work_done(), done);
 }
 
 // The backdrop's raster is larger than a band: given the least time, each update uploads one band

@@ -48,8 +48,8 @@ class Painter {
   // as they are: it makes none.
   void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false,
             const Object* ringed = nullptr);
-  // How many sprite textures have been made so far (see SpriteCache::made).
-  std::uint64_t sprites_made() const { return sprites_.made(); }
+  // The sprite work done so far (see SpriteCache::work_done).
+  std::uint64_t sprite_work_done() const { return sprites_.work_done(); }
   // Whether every sprite is made at the size drawn (see SpriteCache::settled).
   bool sprites_settled() const { return sprites_.settled(); }
   // Whether every sprite the last frame's screen shows is made (see SpriteCache::shown_settled).

@@ -148,7 +148,7 @@ bool SpriteCache::read_kept(const Sprite& s, std::size_t index) {
 }
 
 void SpriteCache::make_texture(Sprite& s, RasterDone& done) {
-  ++made_;
+  ++work_done_;
   const Need need = s.asked;
   s.asked = {};
   TextureHandle plain = std::move(band_.texture);
@@ -199,6 +199,7 @@ bool SpriteCache::upload_band(const RasterDone& done) {
     return true;
   }
   band_.rows += rows;
+  ++work_done_;
   return band_.rows == pixels->h;
 }
 

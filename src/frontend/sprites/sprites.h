@@ -47,8 +47,9 @@ class SpriteCache {
   // Whether every sprite that a shown object on the screen draws has its texture at the size it
   // was last asked for (or has failed): what the player sees is whole.
   bool shown_settled(const DrawList& list, const Projection& projection) const;
-  // How many textures have been made so far; larger ones made again included.
-  std::uint64_t made() const { return made_; }
+  // The pieces of work done so far: each texture made (larger ones made again included) and each
+  // band of a large one uploaded. It changes whenever an update did some.
+  std::uint64_t work_done() const { return work_done_; }
 
   // The texture for `path`, or null when it could not be made (or is not made yet).
   SDL_Texture* find(const std::filesystem::path& path) const { return find(path, SDL_FLIP_NONE); }
@@ -111,7 +112,7 @@ class SpriteCache {
   };
   Band band_;
   std::size_t asked_ = 0;                 // sprites asked for and not come yet
-  std::uint64_t made_ = 0;
+  std::uint64_t work_done_ = 0;
   int frames_since_look_ = 0;   // calls of update since it last looked at the sizes drawn
   bool read_kept_now_ = false;  // update_shown is asking: kept rasters are read at once
   bool others_left_ = false;    // sprites off the screen that update_shown left for the next update
