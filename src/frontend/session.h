@@ -83,7 +83,7 @@ class PlaySession {
   // only once SDL's font renderer has started, and closed before it.
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<Game> game_;
-  bool icon_shown_ = false;     // by finish_opening_piece
+  bool icon_shown_ = false;  // by finish_opening_piece
   bool device_opened_ = false;
 };
 

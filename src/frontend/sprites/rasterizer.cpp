@@ -213,7 +213,7 @@ struct Rasterizer::Impl {
     bool ready = false;  // it has said it is up: its job's time runs from then
     RasterJob job;
     double started = 0;
-    double cpu_at_start = 0;  // its processor time when its job began
+    double cpu_at_start = 0;         // its processor time when its job began
     std::vector<unsigned char> got;  // its answer's header and texts, so far
     SurfaceHandle pixels;            // its answer's pixels, once the header has said their size
     std::size_t pixels_got = 0;      // bytes of them come so far

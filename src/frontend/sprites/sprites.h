@@ -111,7 +111,7 @@ class SpriteCache {
     int rows = 0;
   };
   Band band_;
-  std::size_t asked_ = 0;                 // sprites asked for and not come yet
+  std::size_t asked_ = 0;  // sprites asked for and not come yet
   std::uint64_t work_done_ = 0;
   int frames_since_look_ = 0;   // calls of update since it last looked at the sizes drawn
   bool read_kept_now_ = false;  // update_shown is asking: kept rasters are read at once
