@@ -120,8 +120,6 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
     ViewButtons buttons = resolve_view_buttons(*s.scene_, problems);
     if (!problems.empty()) throw FileError(scene_path.string(), std::move(problems));
 
-    // The fonts first: the desktop's list of them is read meanwhile (FontMatcher).
-    s.fonts_ = std::make_unique<FontLibrary>();
     s.sdl_ = std::make_unique<SdlSession>();
     if (!s.sdl_->problem().empty()) {
       std::cerr << "boingy play: " << s.sdl_->problem() << '\n';
@@ -138,6 +136,7 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
     // The settings file can start the game muted (a kiosk, say); else the player's last choice does.
     const PlayerSettings player = load_player_settings();
     s.audio_ = std::make_unique<Audio>(!s.settings_.sound || !player.sound);
+    s.fonts_ = std::make_unique<FontLibrary>();
     s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
     if (!options.finish_later) s.finish_opening();

@@ -79,8 +79,6 @@ class PlaySession {
   std::unique_ptr<SdlSession> sdl_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Audio> audio_;
-  // Made before SDL (the desktop reads the list of fonts while the window opens), its fonts opened
-  // only once SDL's font renderer has started, and closed before it.
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<Game> game_;
   bool icon_shown_ = false;  // by finish_opening_piece

@@ -2,42 +2,26 @@
 
 #include <strings.h>
 
-#include <system_error>
-#include <thread>
-
 #include <fontconfig/fontconfig.h>
 
 namespace boingy::frontend {
 
-// fontconfig's configuration and its list of the installed fonts, some milliseconds to read: read
-// on a thread of its own from the start, while the window opens, and waited for at the first match.
 struct FontMatcher::Fonts {
-  std::thread loading;
-  FcConfig* loaded = nullptr;  // once `loading` is joined
-
-  FcConfig* config() {
-    if (loading.joinable()) loading.join();
-    return loaded;
-  }
+  FcConfig* config = nullptr;
 };
 
 FontMatcher::FontMatcher() : fonts_(std::make_unique<Fonts>()) {
-  Fonts* fonts = fonts_.get();
-  try {
-    fonts->loading = std::thread([fonts] { fonts->loaded = FcInitLoadConfigAndFonts(); });
-  } catch (const std::system_error&) {
-    fonts->loaded = FcInitLoadConfigAndFonts();  // no thread to be had: here and now
-  }
+  fonts_->config = FcInitLoadConfigAndFonts();
 }
 
 FontMatcher::~FontMatcher() {
-  if (FcConfig* config = fonts_->config()) FcConfigDestroy(config);
+  if (fonts_->config != nullptr) FcConfigDestroy(fonts_->config);
 }
 
 // fontconfig always answers with its best match, which for an unknown name is some other family.
 std::string FontMatcher::match(const std::string& family, bool& exact) const {
   exact = false;
-  FcConfig* config = fonts_->config();
+  FcConfig* config = fonts_->config;
   if (config == nullptr) return {};
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
