@@ -312,9 +312,27 @@ TEST_F(Sprites, UpdatesNeverWaitAndTakeTheTexturesInAsTheyCome) {
   ASSERT_TRUE(cache.settled());
   EXPECT_NE(cache.texture(item("Sky"), SDL_FLIP_NONE), nullptr);
   EXPECT_NE(cache.texture(item("Coin"), SDL_FLIP_NONE), nullptr);
-  const std::uint64_t made = cache.made();
+  const std::uint64_t done = cache.work_done();
   for (int i = 0; i < 100; ++i) cache.update(*list_, projection(), screen_.scale, 0.002);
-  EXPECT_EQ(cache.made(), made);
+  EXPECT_EQ(cache.work_done(), done);
+}
+
+// The backdrop's raster is larger than a band: given the least time, each update uploads one band
+// of it, and its sprite shows it only once it is whole, with the pixels of one made at once.
+TEST_F(Sprites, ALargeRasterIsUploadedInBandsAndShownOnlyWhole) {
+  ASSERT_GT(std::size_t{1152} * 648 * 4, 2 * kTextureBandBytes) << "the backdrop takes three bands at least";
+  const SurfaceHandle expected = whole(read_text(kSprites / "background_sky.svg"), 1152, 648);
+  ASSERT_TRUE(expected);
+  TextureHandle at_once(SDL_CreateTextureFromSurface(renderer_, expected.get()));
+  SDL_SetTextureBlendMode(at_once.get(), SDL_BLENDMODE_BLEND);
+  const std::vector<Uint8> sky = drawn(at_once.get());
+  SpriteCache cache(renderer_, *list_, nullptr);
+  for (int i = 0; i < 3000 && cache.texture(item("Sky"), SDL_FLIP_NONE) == nullptr; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    cache.update(*list_, projection(), screen_.scale, 1e-9);
+  }
+  ASSERT_NE(cache.texture(item("Sky"), SDL_FLIP_NONE), nullptr);
+  EXPECT_TRUE(drawn(cache.texture(item("Sky"), SDL_FLIP_NONE)) == sky) << "the first frame that draws it draws it whole";
 }
 
 // A sprite the scene comes to draw larger is made again larger; the smaller one is drawn meanwhile.

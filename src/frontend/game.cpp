@@ -109,7 +109,7 @@ bool Game::frame() {
     if (due[i]) audio_.play(static_cast<Cue>(i));
   }
 
-  const std::uint64_t made = painter_.sprites_made();
+  const std::uint64_t sprite_work = painter_.sprite_work_done();
   if (!window_.minimized()) {
     // The first frame shows its sprites whole, waiting for them a moment (the start's time); every
     // later one takes in what has come, and where the platform has idle time of its own between
@@ -125,7 +125,7 @@ bool Game::frame() {
   // time at once.
   if (first_frame_) clock_.restart();
   first_frame_ = false;
-  prepared_sprites_ = painter_.sprites_made() != made;
+  prepared_sprites_ = painter_.sprite_work_done() != sprite_work;
   store_.commit();
   return true;
 }

@@ -41,7 +41,7 @@ class Game {
 
   // Runs one frame; false once the player has closed the window (nothing was run then).
   bool frame();
-  // Whether the last frame made sprite textures.
+  // Whether the last frame made sprite textures (or a band of a large one).
   bool prepared_sprites() const { return prepared_sprites_; }
   // See PlayOptions::sprites_when_idle; then prepare_sprites makes the textures of sprites whose
   // pixels have come, for up to `seconds` a call, once the first frame has been drawn.

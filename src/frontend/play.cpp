@@ -124,8 +124,14 @@ class QuitSignal {
 int play(const PlayOptions& options, const Registry& registry) {
   int code = 0;
   const QuitSignal quit;
-  std::unique_ptr<PlaySession> session = PlaySession::open(options, registry, code);
+  // The store's backup (or the making of a first store), the window's icon, the sound's device and
+  // the pads wait for the first frame, which they would hold up: they come a piece between each
+  // frame and the next from then on.
+  PlayOptions opening = options;
+  opening.finish_later = true;
+  std::unique_ptr<PlaySession> session = PlaySession::open(opening, registry, code);
   if (!session) return code;
+  bool opening_due = true;
   FrameStats stats;
   FramePacer pacer;
   for (int frame = 0; !options.frames || frame < *options.frames; ++frame) {
@@ -141,6 +147,7 @@ int play(const PlayOptions& options, const Registry& registry) {
       if (frame == 0) std::cerr << "boingy play: the first frame is presented" << std::endl;
     }
     if (options.frames && frame + 1 == *options.frames) break;
+    if (opening_due) opening_due = session->finish_opening_piece();
     SDL_Delay(pacer.wait_after_frame(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(),
                                      FramePacer::rate_of(session->window().sdl())));
   }

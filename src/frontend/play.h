@@ -22,10 +22,10 @@ struct PlayOptions {
   std::optional<int> frames;
   // The window's title: the game's name, which the app gives.
   std::string title;
-  // The sound's device and the game pads left until PlaySession::start_devices(): the web starts
-  // them after the first frame, which they would otherwise hold up (and a page is silent until
-  // touched anyway).
-  bool devices_later = false;
+  // The window's icon, the sound's device and the game pads left until
+  // PlaySession::finish_opening(): both loops, the desktop's and the web's, start them after the
+  // first frame, which they would otherwise hold up (and a page is silent until touched anyway).
+  bool finish_later = false;
   // Sprites' textures made only when the platform has time for them (Game::prepare_sprites: the
   // browser's idle time between frames), not in each frame's share.
   bool sprites_when_idle = false;

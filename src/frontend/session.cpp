@@ -143,15 +143,13 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
       exit_code = 1;
       return nullptr;
     }
-    show_hero_as_icon(s.window_->sdl(), *s.scene_);
     // The settings file can start the game muted (a kiosk, say); else the player's last choice does.
     const PlayerSettings player = load_player_settings();
     s.audio_ = std::make_unique<Audio>(!s.settings_.sound || !player.sound);
     s.fonts_ = std::make_unique<FontLibrary>();
     s.game_ = std::make_unique<Game>(*s.scene_, std::move(buttons), *s.store_, *s.window_, *s.audio_, *s.fonts_, player);
     s.game_->set_sprites_when_idle(options.sprites_when_idle);
-    s.devices_later_ = options.devices_later;
-    if (!options.devices_later) s.start_devices();
+    if (!options.finish_later) s.finish_opening();
   } catch (const FileError& e) {
     std::cerr << e.what() << '\n';
     exit_code = 2;
@@ -159,6 +157,26 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& options, const
   }
   exit_code = 0;
   return session;
+}
+
+bool PlaySession::finish_opening_piece() {
+  if (store_->opening_owed()) {
+    store_->finish_opening();
+    return true;
+  }
+  if (!icon_shown_) {
+    icon_shown_ = true;
+    show_hero_as_icon(window_->sdl(), *scene_);
+    return true;
+  }
+  if (!device_opened_) {
+    device_opened_ = true;
+    audio_->open_device();
+    return true;
+  }
+  if (audio_->make_cue()) return true;
+  game_->start_pads();
+  return false;
 }
 
 std::optional<std::string> PlaySession::close(std::chrono::milliseconds store_wait) {

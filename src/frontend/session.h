@@ -49,42 +49,24 @@ class PlaySession {
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;
 
-  // Runs one frame; false once the player has closed the window (nothing was run then). After
-  // the first, the store finishes its opening (PrefStore::finish_opening: its backup, or the
-  // making of a first store), unless start_devices_piece() is left to do it.
-  bool frame() {
-    if (!game_->frame()) return false;
-    if (!devices_later_) store_->finish_opening();
-    return true;
-  }
+  // Runs one frame; false once the player has closed the window (nothing was run then).
+  bool frame() { return game_->frame(); }
   const Window& window() const { return *window_; }
   Window& window() { return *window_; }
   const Game& game() const { return *game_; }
   Game& game() { return *game_; }
   Scene& scene() const { return *scene_; }
-  // Opens the sound's device and starts the pads when PlayOptions::devices_later left them (else
-  // does nothing).
-  void start_devices() {
-    while (start_devices_piece()) {
+  // Shows the window's icon, opens the sound's device and starts the pads when
+  // PlayOptions::finish_later left them (else does nothing).
+  void finish_opening() {
+    while (finish_opening_piece()) {
     }
   }
-  // The same a piece at a time, for a browser, whose page a piece holds up while it lasts: the
-  // end of the store's opening (which waits for the first frame), the sound's device, then each
-  // cue's samples, then the pads. True while there is more to do.
-  bool start_devices_piece() {
-    if (devices_later_ && store_->opening_owed()) {
-      store_->finish_opening();
-      return true;
-    }
-    if (!device_opened_) {
-      device_opened_ = true;
-      audio_->open_device();
-      return true;
-    }
-    if (audio_->make_cue()) return true;
-    game_->start_pads();
-    return false;
-  }
+  // The same a piece at a time, between frames, each of which a piece holds up while it lasts: the
+  // end of the store's opening (PrefStore::finish_opening: its backup, or the making of a first
+  // store), the icon, the sound's device, then each cue's samples, then the pads. True while there
+  // is more to do.
+  bool finish_opening_piece();
 
  private:
   PlaySession() = default;
@@ -101,8 +83,8 @@ class PlaySession {
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<Game> game_;
-  bool device_opened_ = false;  // by start_devices_piece
-  bool devices_later_ = false;  // PlayOptions::devices_later
+  bool icon_shown_ = false;  // by finish_opening_piece
+  bool device_opened_ = false;
 };
 
 }  // namespace boingy::frontend

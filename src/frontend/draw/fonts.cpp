@@ -32,14 +32,21 @@ TTF_Font* FontLibrary::get(const std::optional<std::string>& family, int pixels)
   const std::string& file = file_for(name);
   if (file.empty()) return nullptr;
   pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
-  auto key = std::make_pair(file, pixels);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
-  FontHandle font(TTF_OpenFont(file.c_str(), pixels));
-  if (!font && !said_no_font_) {
-    said_no_font_ = true;
-    std::cerr << "boingy: " << file << ": cannot be opened as a font (" << TTF_GetError() << ")\n";
+  auto it = fonts_.find(file);
+  if (it == fonts_.end()) {
+    FontHandle font(TTF_OpenFont(file.c_str(), pixels));
+    if (!font && !said_no_font_) {
+      said_no_font_ = true;
+      std::cerr << "boingy: " << file << ": cannot be opened as a font (" << TTF_GetError() << ")\n";
+    }
+    it = fonts_.emplace(file, Opened{std::move(font), pixels}).first;
   }
-  return fonts_.emplace(std::move(key), std::move(font)).first->second.get();
+  Opened& opened = it->second;
+  if (opened.font && opened.pixels != pixels) {
+    if (TTF_SetFontSize(opened.font.get(), pixels) != 0) return nullptr;
+    opened.pixels = pixels;
+  }
+  return opened.font.get();
 }
 
 }  // namespace boingy::frontend

@@ -57,8 +57,7 @@ Painter::Painter(SDL_Renderer* renderer, const Scene& scene, FontLibrary& fonts,
       list_(scene),
       disk_(RasterCache::default_folder()),
       sprites_(renderer, list_, &disk_),
-      labels_(renderer, fonts, list_.items().size()),
-      disc_(make_disc(renderer)) {
+      labels_(renderer, fonts, list_.items().size()) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -137,6 +136,12 @@ void Painter::prepare_shown(const Scene& scene, const Screen& on, double seconds
   sprites_.update_shown(list_, list_.projection(scene.view(), on), on.scale, seconds);
 }
 
+SDL_Texture* Painter::disc() {
+  if (!disc_made_) disc_ = make_disc(renderer_);
+  disc_made_ = true;
+  return disc_.get();
+}
+
 void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
   const Look& look = *d.look;
   const SDL_FRect dst = to_sdl(r);
@@ -155,9 +160,10 @@ void Painter::draw_body(std::size_t slot, const Drawable& d, const Rect& r) {
   }
   // A sprite that could not be loaded leaves its object a box in the look's colour.
   const bool lost_sprite = !look.sprite.empty();
-  if (look.shape == Look::Shape::Circle && !lost_sprite && disc_) {
-    tint(disc_.get(), look.color);
-    SDL_RenderCopyF(renderer_, disc_.get(), nullptr, &dst);
+  SDL_Texture* disc = look.shape == Look::Shape::Circle && !lost_sprite ? this->disc() : nullptr;
+  if (disc != nullptr) {
+    tint(disc, look.color);
+    SDL_RenderCopyF(renderer_, disc, nullptr, &dst);
   } else if (look.shape != Look::Shape::None || lost_sprite) {
     const SDL_Color c = rgba(look.color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);

@@ -48,8 +48,8 @@ class Painter {
   // as they are: it makes none.
   void draw(const Scene& scene, const Screen& screen, const Object* focused, bool selected = false,
             const Object* ringed = nullptr);
-  // How many sprite textures have been made so far (see SpriteCache::made).
-  std::uint64_t sprites_made() const { return sprites_.made(); }
+  // The sprite work done so far (see SpriteCache::work_done).
+  std::uint64_t sprite_work_done() const { return sprites_.work_done(); }
   // Whether every sprite is made at the size drawn (see SpriteCache::settled).
   bool sprites_settled() const { return sprites_.settled(); }
   // Whether every sprite the last frame's screen shows is made (see SpriteCache::shown_settled).
@@ -63,6 +63,8 @@ class Painter {
 
  private:
   void draw_body(std::size_t slot, const Drawable& d, const Rect& r);
+  // The disc, made when the first circle is drawn; null when it cannot be (circles are boxes then).
+  SDL_Texture* disc();
   // Covers the world with the view's veil as far as the camera is away from its target; true.
   bool draw_veil(const View& view, const Rect& screen);
   void draw_ring(const Rect& r);
@@ -74,7 +76,8 @@ class Painter {
   RasterCache disk_;
   SpriteCache sprites_;
   LabelCache labels_;
-  TextureHandle disc_;  // a white disc that circles are drawn with, tinted
+  TextureHandle disc_;  // a white disc that circles are drawn with, tinted; see disc()
+  bool disc_made_ = false;
 };
 
 }  // namespace boingy::frontend

@@ -13,6 +13,7 @@ DrawList::DrawList(const Scene& scene) : camera_(scene.view().camera), hero_(sce
     Anchor anchor;
   };
   std::unordered_map<const Object*, Placing> placing;
+  placing.reserve(scene.objects().size());
   for (const auto& owned : scene.objects()) {
     Object* object = owned.get();
     const Look* look = scene.look(*object);

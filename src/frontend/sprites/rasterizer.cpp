@@ -213,8 +213,10 @@ struct Rasterizer::Impl {
     bool ready = false;  // it has said it is up: its job's time runs from then
     RasterJob job;
     double started = 0;
-    double cpu_at_start = 0;  // its processor time when its job began
-    std::vector<unsigned char> got;
+    double cpu_at_start = 0;         // its processor time when its job began
+    std::vector<unsigned char> got;  // its answer's header and texts, so far
+    SurfaceHandle pixels;            // its answer's pixels, once the header has said their size
+    std::size_t pixels_got = 0;      // bytes of them come so far
   };
 
   fs::path program;
@@ -239,6 +241,8 @@ struct Rasterizer::Impl {
     w.pid = -1;
     w.busy = false;
     w.got.clear();
+    w.pixels.reset();
+    w.pixels_got = 0;
   }
 
   // The job under way in `w` ends with `problem`, and the worker with it.
@@ -295,6 +299,8 @@ struct Rasterizer::Impl {
       w.started = now_seconds();
       w.cpu_at_start = w.pid > 0 ? cpu_seconds(w.pid) : 0;
       w.got.clear();
+      w.pixels.reset();
+      w.pixels_got = 0;
       std::string problem;
       if (w.pid < 0 && !start(w, problem)) {
         fail(w, problem);
@@ -309,20 +315,35 @@ struct Rasterizer::Impl {
     }
   }
 
-  // Reads what `w` has sent; a whole answer ends its job.
+  // Reads what `w` has sent; a whole answer ends its job. The header and texts are read into
+  // `got` a part at a time, each exactly as long as it is; the pixels then go straight into the
+  // surface they are handed over in, as the socket brings them: a large raster is never copied
+  // whole in one frame, nor held twice.
   void take_in(Worker& w) {
-    unsigned char buffer[1 << 16];
     for (;;) {
-      const ssize_t n = ::recv(w.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+      unsigned char hello = 0;
+      unsigned char* into = &hello;
+      std::size_t room = 1;
+      if (w.ready && w.pixels) {
+        into = static_cast<unsigned char*>(w.pixels->pixels) + w.pixels_got;
+        room = pixel_bytes(*w.pixels) - w.pixels_got;
+      } else if (w.ready) {
+        room = text_bytes_wanted(w);
+        const std::size_t had = w.got.size();
+        w.got.resize(had + room);
+        into = w.got.data() + had;
+      }
+      const ssize_t n = ::recv(w.socket, into, room, MSG_DONTWAIT);
+      if (w.ready && !w.pixels) w.got.resize(w.got.size() - room + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
       if (n > 0) {
-        const unsigned char* from = buffer;
         if (!w.ready) {
+          // Its hello: the job's time runs from here.
           w.ready = true;
           w.started = now_seconds();
           w.cpu_at_start = cpu_seconds(w.pid);
-          ++from;  // its hello
+          continue;
         }
-        w.got.insert(w.got.end(), from, static_cast<const unsigned char*>(buffer) + n);
+        if (w.pixels) w.pixels_got += static_cast<std::size_t>(n);
         if (answered(w)) return;
         continue;
       }
@@ -341,6 +362,19 @@ struct Rasterizer::Impl {
     }
   }
 
+  static std::size_t pixel_bytes(const SDL_Surface& s) {
+    return static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h) * 4;
+  }
+
+  // The bytes of `w`'s answer's header and texts that have not come yet (the header's first).
+  static std::size_t text_bytes_wanted(const Worker& w) {
+    if (w.got.size() < sizeof(DoneHeader)) return sizeof(DoneHeader) - w.got.size();
+    DoneHeader h;
+    std::memcpy(&h, w.got.data(), sizeof h);
+    // answered() has looked at the header before any text is read; the limits hold here anyway.
+    return sizeof h + std::min(h.problem_bytes, kMostProblemBytes) + std::min(h.key_bytes, kMostKeyBytes) - w.got.size();
+  }
+
   // Whether `w`'s answer is complete; if so it is finished (or found unsound, and the worker
   // stopped).
   bool answered(Worker& w) {
@@ -352,10 +386,21 @@ struct Rasterizer::Impl {
       fail(w, "its rasterizer answered something unsound");
       return true;
     }
-    const std::size_t pixels = static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height) * 4;
-    const std::size_t whole = sizeof h + h.problem_bytes + h.key_bytes + (h.problem_bytes == 0 ? pixels : 0);
-    if (w.got.size() < whole) return false;
-    if (w.got.size() > whole) {
+    if (text_bytes_wanted(w) > 0) return false;
+    const bool has_pixels = h.problem_bytes == 0 && h.width > 0 && h.height > 0;
+    if (has_pixels && !w.pixels) {
+      // Packed rows: a surface of 32 bits a pixel has no padding (its pitch is 4-aligned).
+      w.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, SDL_PIXELFORMAT_RGBA32));
+      w.pixels_got = 0;
+      if (w.pixels && w.pixels->pitch == 4 * h.width) return false;
+      w.pixels.reset();
+      fail(w, "has no pixels (" + sdl_error() + ")");
+      return true;
+    }
+    if (w.pixels && w.pixels_got < pixel_bytes(*w.pixels)) return false;
+    // An answer is all a worker sends for its job: anything after it is unsound.
+    unsigned char more = 0;
+    if (::recv(w.socket, &more, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
       fail(w, "its rasterizer answered something unsound");
       return true;
     }
@@ -366,24 +411,12 @@ struct Rasterizer::Impl {
     const char* text = reinterpret_cast<const char*>(w.got.data() + sizeof h);
     d.problem.assign(text, h.problem_bytes);
     d.kept_as.assign(text + h.problem_bytes, h.key_bytes);
-    if (h.problem_bytes == 0) {
-      d.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(h.width, 1), std::max(h.height, 1), 32, SDL_PIXELFORMAT_RGBA32));
-      if (!d.pixels || h.width == 0 || h.height == 0) {
-        d.pixels.reset();
-        d.problem = "has no pixels (" + sdl_error() + ")";
-      } else {
-        const unsigned char* from = w.got.data() + sizeof h + h.key_bytes;
-        for (int y = 0; y < h.height; ++y) {
-          std::memcpy(static_cast<unsigned char*>(d.pixels->pixels) + y * d.pixels->pitch,
-                      from + static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width) * 4,
-                      static_cast<std::size_t>(h.width) * 4);
-        }
-      }
-    }
+    d.pixels = std::move(w.pixels);
+    if (h.problem_bytes == 0 && !d.pixels) d.problem = "has no pixels";
     finished.push_back(std::move(d));
     w.busy = false;
     w.got.clear();
-    w.got.shrink_to_fit();
+    w.pixels_got = 0;
     return true;
   }
 

@@ -2,6 +2,8 @@
 
 // Every limit and share of time the sprites keep to, in one place.
 
+#include <cstddef>
+
 namespace boingy::frontend {
 
 // Worker processes that rasterize sprites at once on the desktop (the game itself is the rest).
@@ -30,8 +32,11 @@ inline constexpr int kTexturesWaiting = 2;
 // The first frame waits this long at most for the sprites it shows (seconds): a start with no
 // kept rasters shows the title whole rather than filling it in. No later frame waits for one.
 inline constexpr double kFirstFrameWait = 1.0;
-// A frame turns finished rasters into textures for this long (seconds), and one at least.
+// A frame turns finished rasters into textures for this long (seconds), a step at least: a
+// texture, or a band of this many bytes of a larger one, so that one large backdrop does not hold
+// a frame up for its whole upload.
 inline constexpr double kTextureWork = 0.002;
+inline constexpr std::size_t kTextureBandBytes = std::size_t{1} << 20;
 // Once every sprite is asked for, the sizes the scene draws them at are looked at every this many
 // frames, for one drawn larger (a bigger window, a bigger scale).
 inline constexpr int kLookEvery = 30;

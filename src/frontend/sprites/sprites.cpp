@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "frontend/sprites/sprite_budget.h"
 #include "frontend/sprites/sprite_file.h"
@@ -57,12 +59,13 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const DrawList& list, RasterCac
   mirrors_by_copying_ =
       SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strcmp(info.name, "software") == 0;
   const std::vector<Drawable>& items = list.items();
-  std::map<std::filesystem::path, std::size_t> index;
+  // By the path's text, hashed: comparing paths goes element by element, a thousand items' worth.
+  std::unordered_map<std::string_view, std::size_t> index;
   std::vector<std::size_t> item_index(items.size(), SIZE_MAX);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::filesystem::path& path = items[i].look->sprite;
     if (path.empty()) continue;
-    auto [it, added] = index.emplace(path, sprites_.size());
+    auto [it, added] = index.emplace(path.native(), sprites_.size());
     if (added) {
       sprites_.emplace_back();
       sprites_.back().path = path;
@@ -145,11 +148,12 @@ bool SpriteCache::read_kept(const Sprite& s, std::size_t index) {
 }
 
 void SpriteCache::make_texture(Sprite& s, RasterDone& done) {
-  ++made_;
+  ++work_done_;
   const Need need = s.asked;
   s.asked = {};
-  TextureHandle plain;
-  if (done.pixels) {
+  TextureHandle plain = std::move(band_.texture);
+  band_ = {};
+  if (done.pixels && !plain) {
     plain.reset(SDL_CreateTextureFromSurface(renderer_, done.pixels.get()));
     if (plain) SDL_SetTextureBlendMode(plain.get(), SDL_BLENDMODE_BLEND);
     else done.problem = "cannot be made a texture (" + sdl_error() + ")";
@@ -175,6 +179,30 @@ void SpriteCache::make_texture(Sprite& s, RasterDone& done) {
   }
 }
 
+bool SpriteCache::upload_band(const RasterDone& done) {
+  SDL_Surface* pixels = done.pixels.get();
+  if (pixels == nullptr) return true;
+  const auto row = static_cast<std::size_t>(pixels->pitch);
+  if (band_.rows == 0) {
+    // A raster of one band is made a texture at once.
+    if (row * static_cast<std::size_t>(pixels->h) <= kTextureBandBytes) return true;
+    band_.texture.reset(SDL_CreateTexture(renderer_, pixels->format->format, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h));
+    // Without one, make_texture tries at once and says why it cannot.
+    if (!band_.texture) return true;
+    SDL_SetTextureBlendMode(band_.texture.get(), SDL_BLENDMODE_BLEND);
+  }
+  const int rows = std::clamp(static_cast<int>(kTextureBandBytes / row), 1, pixels->h - band_.rows);
+  const SDL_Rect band{0, band_.rows, pixels->w, rows};
+  if (SDL_UpdateTexture(band_.texture.get(), &band, static_cast<const Uint8*>(pixels->pixels) + band_.rows * pixels->pitch,
+                        pixels->pitch) != 0) {
+    band_ = {};
+    return true;
+  }
+  band_.rows += rows;
+  ++work_done_;
+  return band_.rows == pixels->h;
+}
+
 void SpriteCache::take_in(std::vector<RasterDone>& done, double seconds) {
   for (RasterDone& d : done) {
     if (disk_ != nullptr && !d.kept_as.empty()) disk_->note_used(d.kept_as);
@@ -183,8 +211,12 @@ void SpriteCache::take_in(std::vector<RasterDone>& done, double seconds) {
   done.clear();
   const double until = now_seconds() + seconds;
   std::size_t taken = 0;
-  while (taken < textures_due_.size() && seconds > 0 && (taken == 0 || now_seconds() < until)) {
-    RasterDone& d = textures_due_[taken++];
+  bool stepped = false;
+  while (taken < textures_due_.size() && seconds > 0 && (!stepped || now_seconds() < until)) {
+    stepped = true;
+    RasterDone& d = textures_due_[taken];
+    if (!upload_band(d)) continue;
+    ++taken;
     --asked_;
     make_texture(sprites_[d.sprite], d);
   }
@@ -219,9 +251,15 @@ void SpriteCache::update(const DrawList& list, const Projection& projection, flo
     std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
       return static_cast<long long>(a.second.width) * a.second.height < static_cast<long long>(b.second.width) * b.second.height;
     });
-    for (auto& [s, need] : others) ask(*s, need, false);
+    // A first frame whose sprites all came from the disk leaves the others for the next update:
+    // no worker need start for a second start's. One that waits for workers has them make the
+    // others as well meanwhile.
+    others_left_ = read_kept_now_ && !others.empty() && rasterizer_.pending() == 0;
+    if (!others_left_) {
+      for (auto& [s, need] : others) ask(*s, need, false);
+    }
   }
-  ++frames_since_look_;
+  frames_since_look_ = others_left_ ? 0 : frames_since_look_ + 1;
   // Pixels wait for their textures a few at a time: the rest wait where they are made (in a
   // browser, not yet decoded).
   std::vector<RasterDone> done;

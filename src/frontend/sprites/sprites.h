@@ -43,12 +43,13 @@ class SpriteCache {
   // wait (a browser), only what has come is taken in.
   void update_shown(const DrawList& list, const Projection& projection, float output_scale, double seconds);
   // Whether every sprite the scene draws has its texture at the size drawn (or has failed).
-  bool settled() const { return asked_ == 0 && textures_due_.empty(); }
+  bool settled() const { return asked_ == 0 && textures_due_.empty() && !others_left_; }
   // Whether every sprite that a shown object on the screen draws has its texture at the size it
   // was last asked for (or has failed): what the player sees is whole.
   bool shown_settled(const DrawList& list, const Projection& projection) const;
-  // How many textures have been made so far; larger ones made again included.
-  std::uint64_t made() const { return made_; }
+  // The pieces of work done so far: each texture made (larger ones made again included) and each
+  // band of a large one uploaded. It changes whenever an update did some.
+  std::uint64_t work_done() const { return work_done_; }
 
   // The texture for `path`, or null when it could not be made (or is not made yet).
   SDL_Texture* find(const std::filesystem::path& path) const { return find(path, SDL_FLIP_NONE); }
@@ -87,8 +88,13 @@ class SpriteCache {
   // Takes `s`'s raster at its asked size from the disk cache into the textures due; false when the
   // cache keeps none (or `s` is no SVG).
   bool read_kept(const Sprite& s, std::size_t index);
-  // Takes in the rasterizer's results and makes textures of what is due, for up to `seconds`.
+  // Takes in the rasterizer's results and makes textures of what is due, a step at a time for up
+  // to `seconds` (a step at least): a raster larger than kTextureBandBytes is uploaded a band of
+  // rows a step into a texture of its own, which its sprite takes only once it is whole.
   void take_in(std::vector<RasterDone>& done, double seconds);
+  // Uploads the next band of `done`'s pixels; true once they are all uploaded (or need no bands:
+  // make_texture makes the texture whole).
+  bool upload_band(const RasterDone& done);
   void make_texture(Sprite& s, RasterDone& done);
 
   SDL_Renderer* renderer_;
@@ -99,10 +105,17 @@ class SpriteCache {
   std::vector<Sprite*> of_item_;  // by draw list item: its sprite, or null
   std::map<std::filesystem::path, Sprite*> by_path_;
   std::vector<RasterDone> textures_due_;  // pixels that have come, waiting for their textures
-  std::size_t asked_ = 0;                 // sprites asked for and not come yet
-  std::uint64_t made_ = 0;
+  // The texture the first of textures_due_ is being uploaded into, and its rows uploaded so far.
+  struct Band {
+    TextureHandle texture;
+    int rows = 0;
+  };
+  Band band_;
+  std::size_t asked_ = 0;  // sprites asked for and not come yet
+  std::uint64_t work_done_ = 0;
   int frames_since_look_ = 0;   // calls of update since it last looked at the sizes drawn
   bool read_kept_now_ = false;  // update_shown is asking: kept rasters are read at once
+  bool others_left_ = false;    // sprites off the screen that update_shown left for the next update
 };
 
 // Which way an object's world scale mirrors what it draws.

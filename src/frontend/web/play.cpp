@@ -42,13 +42,13 @@ EM_JS(int, touch_screen, (), { return (matchMedia("(pointer: coarse)").matches |
 // The session the browser's frames run, for the probe; null before it opens and after it closes.
 PlaySession* running = nullptr;
 
-// The sound's device and the pads, started once the first frame is on the screen (the page is
-// silent until touched anyway), a piece a task: the device, each cue's samples (about a
-// millisecond each), the pads, so that none holds up the page's frames for long. (The device's
-// piece makes the browser's audio context, some 40 ms in headless chromium: made while the page
-// loads, it held up main by more than that.)
-void start_devices(void* arg) {
-  if (running == arg && running->start_devices_piece()) emscripten_async_call(start_devices, arg, 0);
+// The window's icon, the sound's device and the pads, started once the first frame is on the
+// screen (the page is silent until touched anyway), a piece a task: the icon, the device, each
+// cue's samples (about a millisecond each), the pads, so that none holds up the page's frames for
+// long. (The device's piece makes the browser's audio context, some 40 ms in headless chromium:
+// made while the page loads, it held up main by more than that.)
+void finish_opening(void* arg) {
+  if (running == arg && running->finish_opening_piece()) emscripten_async_call(finish_opening, arg, 0);
 }
 
 void run_frame(void* arg) {
@@ -63,7 +63,7 @@ void run_frame(void* arg) {
   frame_done(emscripten_get_now() - start);
   static bool first = true;
   if (first) {
-    emscripten_async_call(start_devices, session, 0);
+    emscripten_async_call(finish_opening, session, 0);
     first_frame_drawn();
   }
   first = false;
@@ -214,7 +214,7 @@ int play(const PlayOptions& options, const Registry& registry) {
   // no other file (the folder is in memory too, and nothing else reads it).
   web.store_options.journal = StoreJournal::Memory;
   web.store_options.after_commit = [] { store_committed(); };
-  web.devices_later = true;
+  web.finish_later = true;
   // Sprites' textures made in the browser's idle time (web/pre.js calls boingy_idle): a frame keeps
   // to its own work.
   web.sprites_when_idle = true;
