@@ -436,7 +436,7 @@ async function twoTabs(browser, url, problems, coins) {
 // Without Web Locks the newest tab plays; a tab that has not heard of it (here without a
 // BroadcastChannel either) and then stores a coin is refused by the owner record, and says so.
 // Returns the coins stored at the end.
-async function twoTabsWithoutLocks(browser, url, problems, coins) {
+async function twoTabsWithoutLocks(browser, url, problems) {
   const without = (page, channel) => page.evaluateOnNewDocument((keepChannel) => {
     Object.defineProperty(Navigator.prototype, 'locks', { value: undefined, configurable: true });
     if (!keepChannel) window.BroadcastChannel = undefined;
@@ -449,19 +449,22 @@ async function twoTabsWithoutLocks(browser, url, problems, coins) {
   await without(newer, true);
   await newer.goto(url, { waitUntil: 'load' });
   const started = await firstFrame(newer).then(() => true, () => false);
+  // What is stored now, not what the tests before counted: a tab closed in a run may have saved a
+  // coin more on its way out.
+  const stored = await storedCoinsNow(newer);
   await old.bringToFront();
-  const refused = await earnACoin(old, coins);
+  const refused = await earnACoin(old, stored);
   const told = await until('the old tab told', () => shownText(old, 'elsewhere'), 3000);
   const kept = await storedCoinsNow(old);
-  check(started && refused && told && kept === coins,
+  check(started && refused && told && kept === stored,
     'without Web Locks the newest tab plays at once, and a coin the older one then earns is not written over its progress, which it says',
     `${started ? 'started' : 'no first frame'}; ${refused} coins in the older tab, ${kept} stored; ${told ? 'told' : 'not told'}`);
   await old.close();
   await newer.bringToFront();
-  const earned = await earnACoin(newer, coins);
+  const earned = await earnACoin(newer, stored);
   check(earned && await storedBecomes(newer, earned), 'the newest tab stores its coins', `${earned}`);
   await newer.close();
-  return earned || coins;
+  return earned || stored;
 }
 
 // The storage full (the test stands in for it: the store's record refused as over quota): the
@@ -889,7 +892,7 @@ async function main() {
     ({ page: tab, coins } = await twoTabs(browser, url, problems, coins));
     coins = await storageFull(tab, coins);
     await tab.close();
-    coins = await twoTabsWithoutLocks(browser, url, problems, coins);
+    coins = await twoTabsWithoutLocks(browser, url, problems);
 
     // ---- damaged and foreign records: only the store's own record is read, the rest is left ----
     // A page of the site without the game, to plant records with.
