@@ -15,6 +15,8 @@ add_link_options(-fwasm-exceptions)
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 add_compile_options(-flto)
 add_link_options(-flto)
+# Binaryen's optimizer, which emcc runs on the linked wasm, run again until it gains nothing more.
+add_link_options(-sBINARYEN_EXTRA_PASSES=--converge)
 
 # nlohmann-json and toml++ are headers only: Debian's own are used, through a folder that holds
 # just those two, so that no other header of the desktop's /usr/include can reach a wasm build.
