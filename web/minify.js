@@ -27,7 +27,8 @@ async function script(file, out) {
   const code = fs.readFileSync(file, 'utf8');
   const kept = new Set(['Module', 'FS']);
   for (const match of code.matchAll(/\b_boingy_[A-Za-z0-9_]+\b/g)) kept.add(match[0]);
-  const result = await minify(code, { toplevel: true, compress: true, mangle: { reserved: [...kept] } });
+  // Every browser that runs the game's wasm (its exceptions) reads ES2020.
+  const result = await minify(code, { ecma: 2020, toplevel: true, compress: { passes: 2 }, mangle: { reserved: [...kept] } });
   fs.writeFileSync(out, result.code);
 }
 
