@@ -10,6 +10,14 @@
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# Small code over fast code (the bytes a phone fetches before the first frame), optimized across
+# the game and the libraries at the link, whose objects scripts/web-deps also leaves as bitcode.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+add_compile_options(-flto)
+add_link_options(-flto)
+# Binaryen's optimizer, which emcc runs on the linked wasm, run again until it gains nothing more.
+add_link_options(-sBINARYEN_EXTRA_PASSES=--converge)
+
 # nlohmann-json and toml++ are headers only: Debian's own are used, through a folder that holds
 # just those two, so that no other header of the desktop's /usr/include can reach a wasm build.
 set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
