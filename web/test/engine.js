@@ -15,7 +15,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { sleep, serve } = require('./site');
+const { sleep, serve, stop } = require('./site');
 const { engines, startDisplay } = require('./engines');
 const { looks, barless, blackEdges, readStoredBytes, storedCoins, checks } = require('./reading');
 // The store's file as the page's IndexedDB holds it (web/pre.js mounts the folder /progress).
@@ -39,13 +39,6 @@ async function until(test, timeoutMs, stepMs = 100) {
     if (value || Date.now() > end) return value;
     await sleep(stepMs);
   }
-}
-
-function stop(server) {
-  return new Promise((resolve) => {
-    server.close(() => resolve());
-    server.closeAllConnections();
-  });
 }
 
 // The game as the page's probe sees it, with the store's coins as `coins`; null before it runs.
@@ -148,8 +141,7 @@ async function main() {
     check(false, 'the test ran to its end', error.message);
   } finally {
     if (engine) await engine.close();
-    server.close();
-    server.closeAllConnections();
+    stop(server);
     x.stop();
     fs.rmSync(broken, { recursive: true, force: true });
   }

@@ -27,7 +27,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough, nextBuild } = require('./site');
+const { phone, sleep, serve, launch, phonePage, quietly: quietlyThrough, nextBuild, stop } = require('./site');
 const { looks, barless, blackEdges, readStoredBytes, storedCoins, checks } = require('./reading');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
@@ -37,14 +37,6 @@ const storeDatabase = '/progress';
 const storeRecord = '/progress/progress.db';
 
 const { check, finish } = checks();
-
-// The network off: the server stops, and the connections the browser keeps open with it are cut.
-function stop(server) {
-  return new Promise((resolve) => {
-    server.close(() => resolve());
-    server.closeAllConnections();
-  });
-}
 
 // A new phone page of `browser` whose errors go to `problems`.
 async function watchedPage(browser, problems) {
@@ -1001,8 +993,7 @@ async function main() {
     check(false, 'the test ran to its end', error.message);
   } finally {
     await browser.close().catch(() => {});
-    server.close();
-    server.closeAllConnections();
+    stop(server);
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(copy, { recursive: true, force: true });
   }

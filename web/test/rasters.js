@@ -15,7 +15,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { sleep, serve, launch, phonePage } = require('./site');
+const { sleep, serve, launch, phonePage, tidy } = require('./site');
 const { checks } = require('./reading');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
@@ -189,10 +189,7 @@ async function main() {
   } catch (error) {
     check(false, 'the test ran to its end', error.stack);
   } finally {
-    for (const browser of browsers) await browser.close().catch(() => {});
-    server.close();
-    server.closeAllConnections();
-    for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+    await tidy({ browsers, server, folders });
   }
   finish();
 }

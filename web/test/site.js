@@ -118,4 +118,19 @@ function nextBuild(site, folder, { page = (text) => text, change = () => {} } = 
   }
 }
 
-module.exports = { chromium, phone, sleep, serve, launch, phonePage, quietly, nextBuild };
+// The network off: the server stops, and the connections the browser keeps open with it are cut.
+function stop(server) {
+  return new Promise((resolve) => {
+    server.close(() => resolve());
+    server.closeAllConnections();
+  });
+}
+
+// What a test leaves behind it: its browsers closed, its server stopped, its folders removed.
+async function tidy({ browsers = [], server = null, folders = [] }) {
+  for (const browser of browsers) await browser.close().catch(() => {});
+  if (server) stop(server);
+  for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+}
+
+module.exports = { chromium, phone, sleep, serve, launch, phonePage, quietly, nextBuild, stop, tidy };
