@@ -17,6 +17,14 @@
 #include "frontend/sprites/sprites.h"
 #endif
 
+// The browser's page only ever plays (its arguments are its own): the headless commands, and with
+// them the scenario runner and its screenshots, stay out of the page's code.
+#if defined(__EMSCRIPTEN__)
+#define BOINGY_HEADLESS_COMMANDS 0
+#else
+#define BOINGY_HEADLESS_COMMANDS 1
+#endif
+
 namespace {
 
 using namespace boingy;
@@ -81,6 +89,7 @@ std::optional<int> whole_number_above_zero(const std::string& text) {
   return n > 0 ? std::optional<int>(n) : std::nullopt;
 }
 
+#if BOINGY_HEADLESS_COMMANDS
 int check(const std::string& file, const Registry& registry) {
   MemoryStore store;
   SystemCalendar calendar;
@@ -99,6 +108,7 @@ int check(const std::string& file, const Registry& registry) {
   for (const Problem& w : warnings) std::cout << "warning: " << file << ": " << w.place << ": " << w.reason << '\n';
   return 0;
 }
+#endif
 
 }  // namespace
 
@@ -124,12 +134,16 @@ int main(int argc, char** argv) {
   register_game_components(registry);
   const std::string& command = args[1];
 
+#if BOINGY_HEADLESS_COMMANDS
   if (command == "check") {
     if (args.size() != 3) return usage("check takes one scene file");
     return check(args[2], registry);
   }
 
+#endif
+
   std::vector<std::pair<std::string, std::string>> options;
+#if BOINGY_HEADLESS_COMMANDS
   if (command == "run") {
     if (auto problem = read_options(args, 2, {"--scene", "--script", "--store", "--settings"}, options)) return usage(*problem);
     RunOptions run;
@@ -145,6 +159,7 @@ int main(int argc, char** argv) {
 #endif
     return run_scenario(run, registry, std::cout);
   }
+#endif
 
   if (command == "play") {
     if (auto problem = read_options(args, 2, {"--scene", "--store", "--settings", "--frames"}, options)) return usage(*problem);

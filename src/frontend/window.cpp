@@ -48,8 +48,15 @@ std::unique_ptr<Window> Window::open(const View& view, const std::string& title,
     width = std::max(1, static_cast<int>(w * fit));
     height = std::max(1, static_cast<int>(h * fit));
   }
-  WindowHandle window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__EMSCRIPTEN__)
+  // The browser's renderer is WebGL's, made on the canvas the window is: asked for at once, the
+  // window is not made a second time by the renderer. The game draws in 2D alone, without a
+  // depth buffer, which the browser would otherwise allocate for the whole canvas.
+  flags |= SDL_WINDOW_OPENGL;
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+#endif
+  WindowHandle window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
   if (!window) {
     problem = "the window cannot be opened: " + sdl_error();
     return nullptr;

@@ -1,7 +1,9 @@
 #include "frontend/draw/fonts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace boingy::frontend {
 
@@ -10,6 +12,23 @@ namespace {
 // Past these a font is not opened at the size asked: glyphs that large only cost memory.
 constexpr int kMinPixels = 4;
 constexpr int kMaxPixels = 400;
+
+#if defined(__EMSCRIPTEN__)
+// Fonts above this are read from their file as they are used.
+constexpr long kMostBytesInMemory = 16L << 20;
+
+// The whole of a font file, or nothing when it cannot be read (the font is then opened from the
+// file, which says why it cannot be).
+std::vector<char> read_whole(const std::string& file) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!in || std::fseek(in.get(), 0, SEEK_END) != 0) return {};
+  const long size = std::ftell(in.get());
+  if (size <= 0 || size > kMostBytesInMemory || std::fseek(in.get(), 0, SEEK_SET) != 0) return {};
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return {};
+  return bytes;
+}
+#endif
 
 }  // namespace
 
@@ -34,12 +53,24 @@ TTF_Font* FontLibrary::get(const std::optional<std::string>& family, int pixels)
   pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
   auto it = fonts_.find(file);
   if (it == fonts_.end()) {
-    FontHandle font(TTF_OpenFont(file.c_str(), pixels));
+    Opened opened;
+#if defined(__EMSCRIPTEN__)
+    // A glyph's first drawing reads its outline and metrics in many small pieces: from the file,
+    // each is a call into the browser's file system; from memory, a copy. The web's font is small.
+    opened.bytes = read_whole(file);
+    if (!opened.bytes.empty()) {
+      opened.font.reset(TTF_OpenFontRW(SDL_RWFromConstMem(opened.bytes.data(), static_cast<int>(opened.bytes.size())), 1, pixels));
+      if (!opened.font) opened.bytes.clear();
+    }
+#endif
+    if (!opened.font) opened.font.reset(TTF_OpenFont(file.c_str(), pixels));
+    FontHandle& font = opened.font;
     if (!font && !said_no_font_) {
       said_no_font_ = true;
       std::cerr << "boingy: " << file << ": cannot be opened as a font (" << TTF_GetError() << ")\n";
     }
-    it = fonts_.emplace(file, Opened{std::move(font), pixels}).first;
+    opened.pixels = pixels;
+    it = fonts_.emplace(file, std::move(opened)).first;
   }
   Opened& opened = it->second;
   if (opened.font && opened.pixels != pixels) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <SDL_ttf.h>
 
@@ -35,7 +36,8 @@ class FontLibrary {
   FontMatcher matcher_;
   std::map<std::string, std::string, std::less<>> files_;
   struct Opened {
-    FontHandle font;  // null when the file cannot be opened as a font
+    std::vector<char> bytes;  // the file the font reads, where it is read from memory
+    FontHandle font;          // null when the file cannot be opened as a font
     int pixels = 0;   // the size it is set to
   };
   std::map<std::string, Opened, std::less<>> fonts_;  // by file
