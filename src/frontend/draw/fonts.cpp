@@ -59,7 +59,8 @@ TTF_Font* FontLibrary::get(const std::optional<std::string>& family, int pixels)
     // each is a call into the browser's file system; from memory, a copy. The web's font is small.
     opened.bytes = read_whole(file);
     if (!opened.bytes.empty()) {
-      opened.font.reset(TTF_OpenFontRW(SDL_RWFromConstMem(opened.bytes.data(), static_cast<int>(opened.bytes.size())), 1, pixels));
+      opened.font.reset(
+          TTF_OpenFontRW(SDL_RWFromConstMem(opened.bytes.data(), static_cast<int>(opened.bytes.size())), 1, pixels));
       if (!opened.font) opened.bytes.clear();
     }
 #endif

@@ -38,7 +38,7 @@ class FontLibrary {
   struct Opened {
     std::vector<char> bytes;  // the file the font reads, where it is read from memory
     FontHandle font;          // null when the file cannot be opened as a font
-    int pixels = 0;   // the size it is set to
+    int pixels = 0;           // the size it is set to
   };
   std::map<std::string, Opened, std::less<>> fonts_;  // by file
   bool said_no_font_ = false;
