@@ -9,10 +9,10 @@
 #include <SDL_ttf.h>
 
 #include "engine/scene_loader.h"
-#include "frontend/side_by_side.h"
 #include "frontend/sprites/sprites.h"
 #include "platform/file_error.h"
 #include "platform/settings_file.h"
+#include "platform/side_by_side.h"
 
 namespace boingy::frontend {
 

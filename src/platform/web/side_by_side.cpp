@@ -1,11 +1,11 @@
 // The web build has no threads: one after the other.
-#include "frontend/side_by_side.h"
+#include "platform/side_by_side.h"
 
-namespace boingy::frontend {
+namespace boingy {
 
 void side_by_side(const std::function<void()>& aside, const std::function<void()>& here) {
   aside();
   here();
 }
 
-}  // namespace boingy::frontend
+}  // namespace boingy

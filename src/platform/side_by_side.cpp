@@ -1,10 +1,10 @@
-#include "frontend/side_by_side.h"
+#include "platform/side_by_side.h"
 
 #include <malloc.h>
 
 #include <future>
 
-namespace boingy::frontend {
+namespace boingy {
 
 void side_by_side(const std::function<void()>& aside, const std::function<void()>& here) {
   std::future<void> done = std::async(std::launch::async, [&aside] {
@@ -20,4 +20,4 @@ void side_by_side(const std::function<void()>& aside, const std::function<void()
   done.get();
 }
 
-}  // namespace boingy::frontend
+}  // namespace boingy
