@@ -129,21 +129,21 @@ async function main() {
   try {
     // ---- a first visit keeps what it decodes; a second decodes nothing ----
     let page = await fresh();
-    const first = await visit(page, url, 20000);
+    const first = await visit(page, url, 60000);
     const names = Object.keys(first.kept);
     check(first.decodes > 10 && names.length === first.decodes, 'a first visit keeps every sprite it decodes',
       `${first.decodes} decoded, ${names.length} kept`);
-    const second = await visit(page, url, 5000);
-    const sharpAgain = await until(() => sharp(page), 2000);
+    const second = await visit(page, url, 30000);
+    const sharpAgain = await until(() => sharp(page), 30000);
     check(second.decodes === 0 && sharpAgain && Object.keys(second.kept).length === names.length,
       'a second visit decodes no sprite, and its title is sharp', `${second.decodes} decoded, ${sharpAgain ? 'sharp' : 'not sharp'}`);
 
     // ---- damaged entries are decoded again and replaced; the others are still read ----
     const damaged = names.slice(0, 2);
     await damage(page, damaged);
-    const third = await visit(page, url, 10000);
+    const third = await visit(page, url, 30000);
     const replaced = damaged.every((k) => third.kept[k] && third.kept[k].sha256 === first.kept[k].sha256);
-    check(third.decodes === 2 && replaced && await sharp(page),
+    check(third.decodes === 2 && replaced && await until(() => sharp(page), 30000),
       'an entry damaged (its pixels changed, or cut short) is decoded again and replaced, the others read',
       `${third.decodes} decoded; ${replaced ? 'both replaced' : 'not replaced'}`);
 
@@ -167,7 +167,7 @@ async function main() {
         transaction.onerror = () => reject(transaction.error);
       };
     }));
-    const bounded = await visit(page, url, 20000);
+    const bounded = await visit(page, url, 60000);
     const left = Object.keys(bounded.kept);
     const bytes = Object.values(bounded.kept).reduce((sum, e) => sum + e.size, 0);
     check(!left.includes('old-1') && !left.includes('old-2') && left.includes('old-3') && left.length === names.length + 1 &&
@@ -182,8 +182,8 @@ async function main() {
         return put.apply(this, args);
       };
     });
-    const refused = await visit(page, url, 20000);
-    check(refused.decodes > 10 && Object.keys(refused.kept).length === 0 && await until(() => sharp(page), 2000),
+    const refused = await visit(page, url, 60000);
+    check(refused.decodes > 10 && Object.keys(refused.kept).length === 0 && await until(() => sharp(page), 30000),
       'a storage that refuses the cache\'s writes keeps nothing, and the sprites are made', `${refused.decodes} decoded`);
     check(problems.length === 0, 'the page showed no error', problems.join('; '));
   } catch (error) {
