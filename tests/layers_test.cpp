@@ -145,22 +145,28 @@ std::vector<std::string> folders() {
   return out;
 }
 
+// Calls `visit(file, line, delimiter, name)` for each #include line of the sources of src/`folder`/.
+template <typename Visit>
+void for_each_include(const std::string& folder, Visit visit) {
+  for (const fs::path& file : sources(folder)) {
+    std::istringstream lines(read(file));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (const auto include = include_of(line)) visit(file, number, include->first, include->second);
+    }
+  }
+}
+
 // Which folder includes which (besides itself), with the first place each pair is seen.
 std::map<std::pair<std::string, std::string>, std::string> folder_includes() {
   std::map<std::pair<std::string, std::string>, std::string> out;
   for (const std::string& folder : folders()) {
-    for (const fs::path& file : sources(folder)) {
-      std::istringstream lines(read(file));
-      int number = 0;
-      for (std::string line; std::getline(lines, line);) {
-        ++number;
-        const auto include = include_of(line);
-        if (!include || include->first != '"') continue;
-        const std::string to = included_folder(file, include->second);
-        if (to.empty() || to == folder) continue;
-        out.emplace(std::make_pair(folder, to), shown(file) + ":" + std::to_string(number));
-      }
-    }
+    for_each_include(folder, [&](const fs::path& file, int number, char delimiter, const std::string& name) {
+      if (delimiter != '"') return;
+      const std::string to = included_folder(file, name);
+      if (!to.empty() && to != folder) out.emplace(std::make_pair(folder, to), shown(file) + ":" + std::to_string(number));
+    });
   }
   return out;
 }
@@ -191,31 +197,24 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowItAndAGameFolderOnlyTheStandar
   }
   std::vector<std::string> problems;
   for (const auto& [folder, below] : kMayInclude) {
-    for (const fs::path& file : sources(folder)) {
-      std::istringstream lines(read(file));
-      int number = 0;
-      for (std::string line; std::getline(lines, line);) {
-        ++number;
-        const auto include = include_of(line);
-        if (!include) continue;
-        const std::string place = shown(file) + ":" + std::to_string(number) + ": ";
-        const std::string& name = include->second;
-        if (include->first == '<') {
-          if (kGameFolders.count(folder) != 0 && !standard_header(name)) {
-            problems.push_back(place + "a game folder includes <" + name + ">: only the standard library and scene/");
+    for_each_include(
+        folder, [&, &folder = folder, &below = below](const fs::path& file, int number, char delimiter, const std::string& name) {
+          const std::string place = shown(file) + ":" + std::to_string(number) + ": ";
+          if (delimiter == '<') {
+            if (kGameFolders.count(folder) != 0 && !standard_header(name)) {
+              problems.push_back(place + "a game folder includes <" + name + ">: only the standard library and scene/");
+            }
+            return;
           }
-          continue;
-        }
-        const std::string to = included_folder(file, name);
-        if (to.empty()) {
-          problems.push_back(place + "\"" + name + "\" leads outside src/");
-        } else if (to != folder && below.count(to) == 0) {
-          problems.push_back(place + folder + "/ includes \"" + name + "\" of " + to + "/");
-        } else if (kCoreFolders.count(folder) != 0 && name == "scene/addressees.h") {
-          problems.push_back(place + "the core includes the game's names (scene/addressees.h)");
-        }
-      }
-    }
+          const std::string to = included_folder(file, name);
+          if (to.empty()) {
+            problems.push_back(place + "\"" + name + "\" leads outside src/");
+          } else if (to != folder && below.count(to) == 0) {
+            problems.push_back(place + folder + "/ includes \"" + name + "\" of " + to + "/");
+          } else if (kCoreFolders.count(folder) != 0 && name == "scene/addressees.h") {
+            problems.push_back(place + "the core includes the game's names (scene/addressees.h)");
+          }
+        });
   }
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
@@ -231,17 +230,9 @@ struct Include {
 
 std::vector<Include> quoted_includes(const std::string& folder) {
   std::vector<Include> out;
-  for (const fs::path& file : sources(folder)) {
-    std::istringstream lines(read(file));
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-      ++number;
-      const auto include = include_of(line);
-      if (include && include->first == '"') {
-        out.push_back({file.lexically_relative(kSrc), number, include->second, included_file(file, include->second)});
-      }
-    }
-  }
+  for_each_include(folder, [&](const fs::path& file, int number, char delimiter, const std::string& name) {
+    if (delimiter == '"') out.push_back({file.lexically_relative(kSrc), number, name, included_file(file, name)});
+  });
   return out;
 }
 
