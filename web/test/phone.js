@@ -694,8 +694,14 @@ async function main() {
     check(stored && stored.integrity === 'ok' && stored.journal === 'delete', 'the stored file is whole and self-contained');
     // Not only a visit's first commit: the next coin is stored too.
     const another = await earnACoin(page, coins);
-    check(another && await storedBecomes(page, another), 'a second coin in the same visit is stored too', `${another} coins`);
-    if (another) coins = another;
+    // The hero runs on and may take more before the poll: the store holds the game's coins then.
+    const storedAnother = another && await until('the second coin stored', async () => {
+      const game = (await probe(page, [])).coins;
+      const now = await storedCoinsNow(page);
+      return now >= another && now === game ? now : null;
+    }, 5000);
+    check(storedAnother, 'a second coin in the same visit is stored too', `${another} coins, ${storedAnother} stored`);
+    if (storedAnother) coins = storedAnother;
 
     // ---- the back gesture is Esc: it pauses the run, and again resumes it through the 3-2-1 ----
     const paused = () => probe(page, ['PauseScreen']).then((s) => (s.timeScale === 0 && s.objects.PauseScreen.visible ? s : null));
