@@ -15,6 +15,10 @@ add_link_options(-fwasm-exceptions)
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 add_compile_options(-flto)
 add_link_options(-flto)
+# No run-time type information: the game asks no object its type (no dynamic_cast, no typeid),
+# and the names of every type that std::function holds would otherwise fill the wasm's data. The
+# types that exceptions carry keep theirs (the compiler emits them for throw and catch).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 # Binaryen's optimizer, which emcc runs on the linked wasm, run again until it gains nothing more.
 add_link_options(-sBINARYEN_EXTRA_PASSES=--converge)
 

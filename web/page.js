@@ -160,6 +160,21 @@ function boingyAskToPersist(now) {
 // once the page has left the copies of what it fetched for the worker (index.html). A new build
 // found later (at each start, and when the page comes back into view) is gathered by the new
 // worker while the game plays on; once it has taken over, the title offers it.
+// The web app's manifest and icons, linked once the first frame is drawn: a browser fetches them
+// as soon as they are linked (the tab's icon twice over, 22 KiB), and the game's own files come
+// first.
+function boingyLinkIcons() {
+  [
+    { rel: 'manifest', href: 'manifest.webmanifest' },
+    { rel: 'icon', type: 'image/png', sizes: '192x192', href: 'icon-192.png' },
+    { rel: 'apple-touch-icon', href: 'apple-touch-icon.png' },
+  ].forEach(function (attributes) {
+    var link = document.createElement('link');
+    for (var name in attributes) link.setAttribute(name, attributes[name]);
+    document.head.appendChild(link);
+  });
+}
+
 function boingyKeepOffline() {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
   var wasControlled = !!navigator.serviceWorker.controller;

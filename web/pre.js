@@ -100,7 +100,11 @@ Module['boingyFrameDone'] = function (workMs) {
   if (window.boingyFirstFrameMs === undefined) {
     window.boingyFirstFrameMs = performance.now();
     performance.mark('boingy-first-frame');
+    // The code's deferred part, when the build has one (web/deferred.js), before the page hands
+    // its copies to the service worker.
+    if (typeof boingyFetchDeferred === 'function') boingyFetchDeferred();
     boingyKeepOffline();
+    boingyLinkIcons();
   }
   if (boingyFrameWorkMs.length === 600) boingyFrameWorkMs.shift();
   boingyFrameWorkMs.push(workMs);
