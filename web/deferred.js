@@ -44,11 +44,13 @@ Module['loadSplitModule'] = function (file, imports, name) {
   return [boingyDeferred.instance, boingyDeferred.module];
 };
 
-// Once the first frame is drawn: the rest fetched (through the page's loader, which keeps a copy
-// for the service worker on a first visit), compiled as it comes and joined.
-function boingyFetchDeferred() {
+// The rest fetched (through the page's loader, which keeps a copy for the service worker on a
+// first visit) and compiled as it comes; once, however often asked.
+var boingyDeferredCompiled = null;
+function boingyCompileDeferred() {
+  if (boingyDeferredCompiled) return boingyDeferredCompiled;
   var got = window.boingyGet ? window.boingyGet(boingyDeferredFile, 'application/wasm') : fetch(boingyDeferredFile);
-  got.then(function (response) {
+  boingyDeferredCompiled = got.then(function (response) {
     if (!response.ok) throw new Error(boingyDeferredFile + ': the server answered ' + response.status);
     return WebAssembly.compileStreaming(response).catch(function (error) {
       // A host that sends the wasm as another type: compiled once it is all in.
@@ -56,17 +58,43 @@ function boingyFetchDeferred() {
       return fetch(boingyDeferredFile).then(function (again) { return again.arrayBuffer(); })
         .then(function (bytes) { return WebAssembly.compile(bytes); });
     });
-  }).then(function (module) {
+  });
+  return boingyDeferredCompiled;
+}
+
+// The rest compiled and joined, as soon as the first part runs. A failure leaves the stand-ins,
+// which fetch the rest again at the first call that needs it (and say so if that fails too).
+function boingyJoinDeferredSoon() {
+  return boingyCompileDeferred().then(function (module) {
     if (boingyDeferred.instance) return null;
     if (!boingyDeferred.module) boingyDeferred.module = module;
     return WebAssembly.instantiate(boingyDeferred.module, { 'primary': Module['asm'] });
   }).then(function (instance) {
     if (instance) boingyJoinDeferred(instance);
   }).catch(function (error) {
-    // Fetched again at the first call that needs it (and said there if it fails again).
-    console.warn('boingy: ' + boingyDeferredFile + ' did not load after the first frame (' + error + ')');
+    console.warn('boingy: ' + boingyDeferredFile + ' did not load (' + error + ')');
   });
 }
+
+// A first visit fetches the rest once the first frame is drawn: it is not needed before.
+function boingyFetchDeferred() {
+  if (!boingyDeferred.instance) boingyJoinDeferredSoon();
+}
+
+// A visit the service worker answers has the rest at hand: it is fetched from the worker's cache
+// at once, beside the first part, and joined before main starts (whose run waits for it), so that
+// no stand-in is ever called there: the state a player's progress puts the start in may take paths
+// a first visit never does, and the synchronous request a stand-in makes is not one the worker
+// answers, so offline it would fail.
+if (navigator.serviceWorker && navigator.serviceWorker.controller) {
+  boingyCompileDeferred().catch(boingyIgnoreDeferred);
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    addRunDependency('boingy-deferred');
+    boingyJoinDeferredSoon().then(function () { removeRunDependency('boingy-deferred'); });
+  });
+}
+function boingyIgnoreDeferred() {}
 
 // For tests and benchmarks: whether the rest is joined, and the first stand-in called before it.
 Module['boingyDeferred'] = function () {

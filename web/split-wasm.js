@@ -16,7 +16,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { sleep, serve, launch, phonePage, stop } = require('./test/site');
+const { phone, sleep, serve, launch, phonePage, stop } = require('./test/site');
 
 const [linked, template, out] = process.argv.slice(2);
 if (!out) {
@@ -94,6 +94,10 @@ async function main() {
       await page.waitForFunction(sharp, { timeout: 60000, polling: 50 }).catch(() => {
         throw new Error(`the ${visit} visit's title was not sharp within 60 s${failures.length ? `: ${failures.join('; ')}` : ''}`);
       });
+      // The phone turned a little (its bars shown or hidden): the game resizes its window.
+      await page.setViewport({ ...phone, height: phone.height - 40 });
+      await sleep(200);
+      await page.setViewport(phone);
       await sleep(1000);
       const profile = path.join(work, `${visit}.profile`);
       fs.writeFileSync(profile, Buffer.from(await page.evaluate(noted), 'base64'));

@@ -615,6 +615,14 @@ async function main() {
     check(sharpAt && sharp.colours > 30, 'after the first frame its sprites are made sharp',
       `${sharpAt ? `all at their drawn size ${Math.round(sharpAt - firstFrameMs)} ms after it` : 'some still blurred'}, ${sharp.colours} colours`);
 
+    // The start ran on the code's first part alone: the rest joins after the first frame, and
+    // nothing before it called a function of the rest (web/deferred.js; a build in one part has
+    // nothing to join).
+    const deferred = await until("the code's deferred part", () => quietly(page, () =>
+      (Module.boingyDeferred ? Module.boingyDeferred() : { joined: true, early: null })).then((d) => (d.joined ? d : null)), 30000);
+    check(deferred && deferred.early === null, "the code's deferred part joins after the first frame, the start calling none of it",
+      deferred ? (deferred.early === null ? 'joined' : `the start called the stand-in ${deferred.early} (build-web/split/boingy.wasm.placeholders)`) : 'not joined');
+
     // ---- a tap on Play starts a run, and wakes the sound ----
     const soundBefore = await quietly(page, () => {
       const sdl = Module.SDL2;
