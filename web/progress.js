@@ -66,7 +66,7 @@ function boingyStamp() {
   return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
 }
 
-// Puts what the page's loader read of the progress (index.html, boingyAskProgress) into the
+// Puts what the page's loader read of the progress (index.html, boingyClaimAndRead) into the
 // folder, once it has: the store's file, or what is to be said of it. Then `done()`: main may start.
 function boingyReadBack(done) {
   boingyWhenProgressRead(function (answer) {
