@@ -4,9 +4,6 @@
 // splash's end, the failure page, the offline copy) is web/page.js.
 // (Emscripten puts this inside the game's script, so FS and the run dependencies are at hand.)
 
-// Where the store lives: a folder that IndexedDB keeps across visits.
-var boingyStoreFolder = '/progress';
-
 Module['canvas'] = document.getElementById('canvas');
 Module['arguments'] = ['play', '--store', boingyStoreFolder + '/progress.db'];
 
@@ -33,11 +30,9 @@ Module['preRun'].push(function () {
   if (typeof EGL !== 'undefined') EGL.contextAttributes.enableExtensionsByDefault = false;
   FS.mkdir(boingyStoreFolder);
   // The game reads its progress at start: main waits until this tab holds it and it is read back
-  // (web/progress.js).
+  // (the page's loader asked for it at once; web/progress.js puts it in the folder).
   addRunDependency('boingy-store');
-  boingyHoldStore(function () {
-    boingyReadBack(function () { removeRunDependency('boingy-store'); });
-  });
+  boingyReadBack(function () { removeRunDependency('boingy-store'); });
 });
 
 // The game's code has failed (a trap, an abort): nothing more is written back (web/progress.js).

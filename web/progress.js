@@ -2,8 +2,9 @@
 // read back into the game's folder before main starts, and it is written back after every commit and
 // whenever the page is hidden. What could not be saved, or read, is told on the page, not only in
 // the console.
-// (Emscripten puts this after web/pre.js inside the game's script: FS, boingyStoreFolder and the
-// page's notices are at hand.)
+// (Emscripten puts this after web/pre.js inside the game's script: FS and the page's notices are at
+// hand. This tab's claim on the progress and the read of its file are started by the page's loader,
+// as soon as the page is read, in index.html: the database's names, the lock and the read are there.)
 //
 // The database is the one the page has always used (IndexedDB "/progress", version 21, the object
 // store "FILE_DATA" with its "timestamp" index), and the file's record has the same shape,
@@ -18,18 +19,13 @@
 // Any other record (a stray one, a key outside the folder, the backup earlier builds kept) is
 // neither read nor changed.
 
-var boingyStoreFile = boingyStoreFolder + '/progress.db';
-var boingyRecords = 'FILE_DATA';
-var boingyOwnerKey = 'boingy-owner';
 var boingySetAsidePrefix = boingyStoreFile + '.broken-';
 var boingySetAsideMostBytes = 1 << 20;
 // While a write keeps failing (the storage full), it is tried again this often, as well as at
 // every commit.
 var boingyRetryMs = 3000;
-var boingyToken = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
 var boingyStorePlace = 'the browser\'s storage (IndexedDB ' + boingyStoreFolder + ', ' + boingyStoreFile + ')';
 
-var boingyDatabase = null;
 // The owner record as this tab last saw it, or its own token once it has claimed or written.
 var boingyOwnerSeen = null;
 // The stored store's timestamp as this tab read it back (null: none was stored). A tab whose claim
@@ -54,63 +50,6 @@ function boingyReason(error) {
   return error.name && error.message ? error.name + ': ' + error.message : String(error);
 }
 
-function boingyOpenDatabase(then) {
-  if (boingyDatabase) return then(null, boingyDatabase);
-  var request;
-  try {
-    request = indexedDB.open(boingyStoreFolder, 21);
-  } catch (error) {
-    return then(error);
-  }
-  request.onupgradeneeded = function (event) {
-    var db = event.target.result;
-    var records = db.objectStoreNames.contains(boingyRecords)
-      ? event.target.transaction.objectStore(boingyRecords) : db.createObjectStore(boingyRecords);
-    if (!records.indexNames.contains('timestamp')) records.createIndex('timestamp', 'timestamp', { unique: false });
-  };
-  request.onsuccess = function (event) {
-    var db = event.target.result;
-    // Closed by the browser (the site's data cleared): opened anew at the next write.
-    db.onclose = function () { if (boingyDatabase === db) boingyDatabase = null; };
-    db.onversionchange = function () { db.close(); if (boingyDatabase === db) boingyDatabase = null; };
-    boingyDatabase = db;
-    then(null, db);
-  };
-  request.onerror = function (event) {
-    event.preventDefault();
-    then(request.error);
-  };
-}
-
-// A readwrite transaction over the records, or the reason there is none; `fill(records)` makes its requests.
-function boingyTransaction(fill, then) {
-  boingyOpenDatabase(function (error, db) {
-    if (error) return then(error);
-    var t;
-    try {
-      t = db.transaction(boingyRecords, 'readwrite');
-    } catch (error2) {
-      boingyDatabase = null;
-      return then(error2);
-    }
-    var settled = false;
-    var end = function (failure) {
-      if (settled) return;
-      settled = true;
-      then(failure);
-    };
-    t.oncomplete = function () { end(null); };
-    // A request that fails aborts the whole transaction: nothing of it is written.
-    t.onabort = function () { end(t.error || new Error('the transaction was cut short')); };
-    try {
-      fill(t.objectStore(boingyRecords), t);
-    } catch (error3) {
-      try { t.abort(); } catch (ignored) {}
-      end(error3);
-    }
-  });
-}
-
 // A record's bytes, or null when it holds none (no contents, or something else than bytes; a list
 // of byte values counts, as a browser may hand back a file stored so).
 function boingyBytesOf(record) {
@@ -127,35 +66,23 @@ function boingyStamp() {
   return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
 }
 
-// Claims the progress for this tab and reads the store's file back into the folder, in one
-// transaction: a write another tab began before it is in what is read, and none that it begins
-// after is taken (see boingySaveStore). Then `done()`: main may start.
+// Puts what the page's loader read of the progress (index.html, boingyClaimAndRead) into the
+// folder, once it has: the store's file, or what is to be said of it. Then `done()`: main may start.
 function boingyReadBack(done) {
-  var previous = null;
-  var read = false;
-  var record;
-  boingyTransaction(function (records) {
-    records.get(boingyOwnerKey).onsuccess = function (event) {
-      var owner = event.target.result;
-      previous = owner && typeof owner === 'object' && typeof owner.owner === 'string' ? owner.owner : null;
-    };
-    records.put({ owner: boingyToken }, boingyOwnerKey);
-    records.get(boingyStoreFile).onsuccess = function (event) {
-      record = event.target.result;
-      boingyReadStamp = boingyStampOf(record);
-      read = true;
-    };
-  }, function (error) {
+  boingyWhenProgressRead(function (answer) {
+    var error = answer.error;
+    var record = answer.record;
     // The claim may fail where the reads did not (the storage full): the progress is read, and the
     // claim is made again with the first write, unless another tab has made one since.
-    if (!read) {
+    if (!answer.read) {
       boingyNotice('read', 'The saved progress cannot be read from ' + boingyStorePlace + ': ' + boingyReason(error) +
         '. Playing without it: nothing is saved in this visit (reload the page to try again).');
       Module['printErr']('boingy: the saved progress cannot be read from ' + boingyStorePlace + ' (' + boingyReason(error) +
         '); playing without it, and nothing is saved in this visit');
       return done();
     }
-    boingyOwnerSeen = error ? previous : boingyToken;
+    boingyReadStamp = boingyStampOf(record);
+    boingyOwnerSeen = error ? answer.previous : boingyToken;
     if (record !== undefined) {
       var bytes = boingyBytesOf(record);
       if (bytes) {
@@ -171,13 +98,10 @@ function boingyReadBack(done) {
     }
     boingyStoreRestored = true;
     boingyAnnounceClaim();
+    // Taken by another tab before the game's script ran.
+    if (boingyProgressStolen) boingyLost();
     done();
   });
-}
-
-// A stored record's timestamp, as a number (null for none, or one without a date).
-function boingyStampOf(record) {
-  return record && typeof record === 'object' && record.timestamp instanceof Date ? record.timestamp.getTime() : null;
 }
 
 // The store's file and what the store set aside in the folder (damaged files it found), to be written.
@@ -302,59 +226,13 @@ Module['boingySaveStore'] = function () {
 };
 
 // ---- One tab at a time ----
-// With Web Locks, a tab holds the lock "boingy-progress" for as long as it lives. A tab that finds
+// (The lock is taken, and waited for, in index.html's boingyHoldStore.) With Web Locks, a tab holds the lock "boingy-progress" for as long as it lives. A tab that finds
 // it held says "Boingy is open in another tab" and waits: it plays once the other tab closes, or at
 // once when the player takes over ("Play here", which takes the lock from the other tab). The tab
 // taken from stops writing at once and says so; its own "Play here" reloads it to take the progress
 // back. Without Web Locks, the newest tab plays: its claim is told to the others on a
 // BroadcastChannel, and the owner record stops any write that still comes from an older one.
-var boingyLockName = 'boingy-progress';
-var boingyTakeOverMark = 'boingy-take-over';
 var boingyChannel = null;
-
-function boingyTakeLock(options, then) {
-  var granted = false;
-  navigator.locks.request(boingyLockName, options, function (lock) {
-    if (!lock) return then(null);
-    granted = true;
-    then(lock);
-    return new Promise(function () {});
-  }).catch(function (error) {
-    // Taken by another tab (a request given up while waiting is no loss).
-    if (granted && error && error.name === 'AbortError') boingyLost();
-  });
-}
-
-function boingyHoldStore(then) {
-  var takeOver = false;
-  try {
-    takeOver = sessionStorage.getItem(boingyTakeOverMark) === '1';
-    sessionStorage.removeItem(boingyTakeOverMark);
-  } catch (error) {}
-  if (!(navigator.locks && navigator.locks.request)) return then();
-  var started = false;
-  var start = function () {
-    if (started) return;
-    started = true;
-    boingyShowElsewhere(null);
-    then();
-  };
-  boingyTakeLock(takeOver ? { steal: true } : { ifAvailable: true }, function (lock) {
-    if (lock) return start();
-    var waiting = new AbortController();
-    // Not at once: a reload's new page may find the old one's lock not yet let go.
-    var shown = setTimeout(function () {
-      boingyShowElsewhere('Only one tab plays at a time, so that no coins are lost.', function () {
-        waiting.abort();
-        boingyTakeLock({ steal: true }, start);
-      });
-    }, 300);
-    boingyTakeLock({ signal: waiting.signal }, function () {
-      clearTimeout(shown);
-      start();
-    });
-  });
-}
 
 function boingyAnnounceClaim() {
   if (navigator.locks && navigator.locks.request) return;
@@ -366,7 +244,9 @@ function boingyAnnounceClaim() {
   boingyChannel.postMessage({ claimed: boingyToken });
 }
 
-// Another tab holds the progress now: this one writes nothing more, pauses, and says so.
+// Another tab holds the progress now: this one writes nothing more, pauses, and says so. (Called by
+// the lock's holder in index.html too.)
+Module['boingyProgressLost'] = function () { boingyLost(); };
 function boingyLost() {
   if (boingyTakenOver) return;
   boingyTakenOver = true;
@@ -380,18 +260,4 @@ function boingyLost() {
     location.reload();
   });
   boingyCheckAway();
-}
-
-// The panel over the game (index.html, #elsewhere): `text` under "Boingy is open in another tab",
-// and "Play here" calling `play`; hidden with null.
-function boingyShowElsewhere(text, play) {
-  var panel = document.getElementById('elsewhere');
-  if (!panel) return;
-  if (text === null) {
-    panel.style.display = 'none';
-    return;
-  }
-  panel.querySelector('small').textContent = text;
-  panel.querySelector('button').onclick = play;
-  panel.style.display = 'flex';
 }

@@ -459,6 +459,53 @@ async function twoTabsWithoutLocks(browser, url, problems) {
   return earned || stored;
 }
 
+// A tab holds the progress from the moment its page is read, before the game's script has come:
+// one whose script is held back is taken over ("Play here" in a second tab), and once its script
+// runs it says it has stopped saving and writes nothing over the other tab's coins. Returns the
+// coins stored at the end.
+async function takenBeforeItsScript(browser, url, problems) {
+  const slow = await watchedPage(browser, problems);
+  let held = null;
+  let release = null;
+  const heldBack = new Promise((resolve) => { release = resolve; });
+  // Past the service worker, whose answers no interception sees: the page fetches its files itself.
+  await slow.setBypassServiceWorker(true);
+  await slow.setRequestInterception(true);
+  slow.on('request', (request) => {
+    if (!request.url().endsWith('/boingy.js')) return request.continue();
+    held = request;
+    heldBack.then(() => request.continue());
+  });
+  await slow.goto(url, { waitUntil: 'domcontentloaded' });
+  const asked = await until('the held script', () => held !== null, 10000);
+  const taker = await watchedPage(browser, problems);
+  await taker.goto(url, { waitUntil: 'load' });
+  const waiting = await until('the second tab\'s panel', () => shownText(taker, 'elsewhere'), 5000);
+  const button = waiting && await quietly(taker, () => {
+    const r = document.querySelector('#elsewhere button').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height];
+  });
+  if (button) await taker.touchscreen.tap(...centre(button));
+  const took = await firstFrame(taker).then(() => true, () => false);
+  const stored = await storedCoinsNow(taker);
+  const earned = took && await earnACoin(taker, stored);
+  const savedByTaker = earned && await storedBecomes(taker, earned);
+  release();
+  await slow.bringToFront();
+  const told = await until('the slow tab told', () => shownText(slow, 'elsewhere'), 20000);
+  // Shown, then hidden again: a save is asked for each time.
+  await taker.bringToFront();
+  await sleep(500);
+  const kept = await storedCoinsNow(taker);
+  check(asked && took && savedByTaker && told && told.includes('stopped saving') && kept === earned,
+    'a tab taken over before its game\'s script has run says so once it runs, and writes nothing over the other tab\'s coins',
+    `${asked ? 'script held' : 'script never asked for'}; ${took ? `taken, ${earned} coins stored by the other tab` : 'not taken'}; ` +
+    `${told ? 'told' : 'not told'}; ${kept} stored`);
+  await slow.close();
+  await taker.close();
+  return kept;
+}
+
 // The storage full (the test stands in for it: the store's record refused as over quota): the
 // player is told on the screen, the last whole store stays, and the game saves by itself once
 // there is room again. Returns the coins stored then.
@@ -899,6 +946,7 @@ async function main() {
     coins = await storageFull(tab, coins);
     await tab.close();
     coins = await twoTabsWithoutLocks(browser, url, problems);
+    coins = await takenBeforeItsScript(browser, url, problems);
 
     // ---- damaged and foreign records: only the store's own record is read, the rest is left ----
     // A page of the site without the game, to plant records with.
