@@ -55,6 +55,14 @@ std::string no_display_problem() {
          "`boingy run` plays a script headless";
 }
 
+// A page's icons are its own (the web app's manifest): SDL gives a browser's canvas none, so the
+// web build neither decodes one nor holds the image decoder it would take.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kWindowTakesIcon = false;
+#else
+constexpr bool kWindowTakesIcon = true;
+#endif
+
 // The window's icon is the hero, as the launcher's is: the view's hero's sprite, else that of the
 // first of his parts shown that has one (the skin he wears at the start).
 void show_hero_as_icon(SDL_Window* window, const Scene& scene) {
@@ -166,7 +174,7 @@ bool PlaySession::finish_opening_piece() {
   }
   if (!icon_shown_) {
     icon_shown_ = true;
-    show_hero_as_icon(window_->sdl(), *scene_);
+    if constexpr (kWindowTakesIcon) show_hero_as_icon(window_->sdl(), *scene_);
     return true;
   }
   if (!device_opened_) {
