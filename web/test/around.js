@@ -13,6 +13,8 @@
 //   the title then says "New version: tap to update", a tap takes it, and a newer build found
 //   during a run is not offered in it;
 // - the failure page: WebAssembly missing, a trap in the first seconds;
+// - the code's deferred part, its fetch after the first frame stalled: the first function of it the
+//   game needs fetches it there and then, and the game plays on;
 // - prefers-reduced-motion gives the game its setting for less motion;
 // - storage that keeps nothing is said on the title, and the game plays on; the browser is asked
 //   to keep the storage after a promo code, not before.
@@ -254,6 +256,36 @@ async function main() {
     said = await failure(page);
     check(said && said.kind === 'stopped' && said.text.includes('Boingy stopped') && said.text.includes('unreachable'),
       'a trap in the first seconds shows the failure page: the game stopped', said && said.text);
+    await browser.close();
+
+    // ---- the code's deferred part not in when the game first needs it ----
+    // Its fetch after the first frame never answers: a tap on Play calls a stand-in of the rest,
+    // which fetches and joins it there and then, and the run goes on.
+    ({ browser, page } = await fresh(folders, () => {
+      let loaders;
+      Object.defineProperty(window, 'boingyGet', {
+        configurable: true,
+        get: () => (name, type) => (name === 'boingy.deferred.wasm' ? new Promise(() => {}) : loaders(name, type)),
+        set: (given) => { loaders = given; },
+      });
+    }));
+    browsers.push(browser);
+    await page.goto(url, { waitUntil: 'load' });
+    await firstFrame(page);
+    const split = await page.evaluate(() => (Module.boingyDeferred ? Module.boingyDeferred() : null));
+    if (split) {
+      await sleep(1000);
+      const atTitle = (await probe(page, ['Boingy'])).objects.Boingy.position[0];
+      await tapObject(page, 'PlayButton');
+      const ran = await until(async () => {
+        const s = await probe(page, ['PlayButton', 'Boingy']);
+        return !s.objects.PlayButton.visible && s.objects.Boingy.position[0] > atTitle + 1 ? s : null;
+      }, 10000);
+      const after = await page.evaluate(() => Module.boingyDeferred());
+      check(!split.joined && ran && after.joined && after.early !== null,
+        "a function of the code's deferred part needed before it is in fetches it there and then, and the run goes on",
+        `joined ${after.joined}, first needed by stand-in ${after.early}, the hero ${ran ? `at x ${ran.objects.Boingy.position[0].toFixed(2)}` : 'still'}`);
+    }
     await browser.close();
 
     // ---- less motion asked for: the game gets its setting ----
