@@ -154,12 +154,6 @@ function boingyAskToPersist(now) {
   boingyCoinsOnTitle = now.coins;
 }
 
-// ---- The offline copy, and its new versions ----
-// Once the game runs it is kept for playing offline (the service worker sw.js keeps every file of
-// the site), asked for only then so that it does not compete with the game's own download, and
-// once the page has left the copies of what it fetched for the worker (index.html). A new build
-// found later (at each start, and when the page comes back into view) is gathered by the new
-// worker while the game plays on; once it has taken over, the title offers it.
 // The web app's manifest and icons, linked once the first frame is drawn: a browser fetches them
 // as soon as they are linked (the tab's icon twice over, 22 KiB), and the game's own files come
 // first.
@@ -175,6 +169,12 @@ function boingyLinkIcons() {
   });
 }
 
+// ---- The offline copy, and its new versions ----
+// Once the game runs it is kept for playing offline (the service worker sw.js keeps every file of
+// the site), asked for only then so that it does not compete with the game's own download, and
+// once the page has left the copies of what it fetched for the worker (index.html). A new build
+// found later (at each start, and when the page comes back into view) is gathered by the new
+// worker while the game plays on; once it has taken over, the title offers it.
 function boingyKeepOffline() {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
   var wasControlled = !!navigator.serviceWorker.controller;

@@ -226,8 +226,8 @@ Module['boingySaveStore'] = function () {
 };
 
 // ---- One tab at a time ----
-// (The lock is taken, and waited for, in index.html's boingyHoldStore.) With Web Locks, a tab holds the lock "boingy-progress" for as long as it lives. A tab that finds
-// it held says "Boingy is open in another tab" and waits: it plays once the other tab closes, or at
+// (The lock is taken, and waited for, in index.html's boingyHoldStore.) With Web Locks, a tab holds
+// the lock "boingy-progress" for as long as it lives. A tab that finds it held says "Boingy is open in another tab" and waits: it plays once the other tab closes, or at
 // once when the player takes over ("Play here", which takes the lock from the other tab). The tab
 // taken from stops writing at once and says so; its own "Play here" reloads it to take the progress
 // back. Without Web Locks, the newest tab plays: its claim is told to the others on a

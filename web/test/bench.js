@@ -33,7 +33,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { sleep, serve, launch, phonePage, quietly } = require('./site');
+const { sleep, until, serve, launch, phonePage, quietly } = require('./site');
 
 const args = process.argv.slice(2);
 // `--name VALUE` taken out of the arguments.
@@ -69,15 +69,6 @@ const kinds = {
 // The files of the start, for the sizes' line.
 const startFiles = { game: ['index.html', 'boingy.js', 'boingy.wasm', 'boingy.data'], bare: ['index.html', 'bare_web.js', 'bare_web.wasm', 'bare_web.data'] };
 
-async function until(test, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value || Date.now() > end) return value;
-    await sleep(20);
-  }
-}
-
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 const median = (values) => {
   const sorted = values.filter((v) => v !== null && v !== undefined).sort((a, b) => a - b);
@@ -105,12 +96,12 @@ async function countBytes(cdp) {
     before: async (pageMs) => {
       if (wallOffset === null) throw new Error('no navigation was seen on the network');
       const origin = await quietly(cdp, () => performance.timeOrigin);
-      const until = (origin + pageMs) / 1000 - wallOffset;
+      const cutoff = (origin + pageMs) / 1000 - wallOffset;
       let bytes = 0;
       for (const r of requests.values()) {
         // A response done by then counts whole, its headers too; one still coming, what had come.
-        if (r.finished && r.finished[0] <= until) bytes += r.finished[1];
-        else bytes += r.chunks.filter(([t]) => t <= until).reduce((sum, [, n]) => sum + n, 0);
+        if (r.finished && r.finished[0] <= cutoff) bytes += r.finished[1];
+        else bytes += r.chunks.filter(([t]) => t <= cutoff).reduce((sum, [, n]) => sum + n, 0);
       }
       return bytes;
     },
@@ -127,7 +118,7 @@ async function toFirstFrame(page, cdp, url, kind, { bytes = false, profile = nul
     await cdp.send('Profiler.start');
   }
   await page.goto(url, { waitUntil: 'load' });
-  const drawn = await until(() => quietly(cdp, (name) => window[name] !== undefined, k.firstFrame), 60000);
+  const drawn = await until(() => quietly(cdp, (name) => window[name] !== undefined, k.firstFrame), 60000, 20);
   if (!drawn) throw new Error(`${url}: no first frame within 60 s`);
   if (profile) fs.writeFileSync(profile, JSON.stringify((await cdp.send('Profiler.stop')).profile));
   const firstFrameMs = await quietly(cdp, (name) => window[name], k.firstFrame);
@@ -186,7 +177,7 @@ async function runningLoad(browser, url, kind, profile) {
     const work = (await quietly(cdp, (name) => Module[name](), k.work)).slice(1).sort((a, b) => a - b);
     Object.assign(r, { frames: work.length, workMedian: median(work), workP99: percentile(work, 0.99), workMax: work[work.length - 1] });
     if (kind === 'game') {
-      const active = await until(() => quietly(cdp, () => navigator.serviceWorker.getRegistration().then((g) => !!(g && g.active))), 20000);
+      const active = await until(() => quietly(cdp, () => navigator.serviceWorker.getRegistration().then((g) => !!(g && g.active))), 20000, 20);
       if (!active) throw new Error(`${url}: no service worker active within 20 s of the first visit's end`);
       await page.close();
       page = await phonePage(context);

@@ -15,7 +15,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { sleep, serve, launch, phonePage, tidy } = require('./site');
+const { sleep, until, serve, launch, phonePage, tidy } = require('./site');
 const { checks } = require('./reading');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
@@ -30,15 +30,6 @@ function countDecodes() {
     window.boingyTestDecodes++;
     return decode.call(this);
   };
-}
-
-async function until(test, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value || Date.now() > end) return value;
-    await sleep(50);
-  }
 }
 
 // The cache's entries by name: { size, sha256 of the pixels }; null while the page has made no

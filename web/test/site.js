@@ -16,6 +16,15 @@ const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, h
 const phoneAgent =
   'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// `test()`'s first true value, looked for every `stepMs` until `timeoutMs` has gone, else its last.
+async function until(test, timeoutMs, stepMs = 50) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value || Date.now() > end) return value;
+    await sleep(stepMs);
+  }
+}
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
@@ -133,4 +142,4 @@ async function tidy({ browsers = [], server = null, folders = [] }) {
   for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
 }
 
-module.exports = { chromium, phone, sleep, serve, launch, phonePage, quietly, nextBuild, stop, tidy };
+module.exports = { chromium, phone, sleep, until, serve, launch, phonePage, quietly, nextBuild, stop, tidy };
